@@ -1,0 +1,43 @@
+# Orvex Murra: one entry point. `make run` and `make test` install what is missing first.
+SHELL := /bin/bash
+include config/service.env
+export SERVICE_BASE_URL
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all setup web native build run test bench lint format clean
+
+all: build
+
+setup:
+	@./scripts/setup
+
+web: setup
+	npm run --silent build
+
+native: setup web
+	cmake -S . -B $(BUILD_DIR) -DSERVICE_BASE_URL=$(SERVICE_BASE_URL) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build: native
+
+run: build
+	./scripts/run
+
+test: build
+	./scripts/test-all
+
+bench: build
+	./scripts/bench
+
+lint: setup
+	./scripts/lint
+
+format: setup
+	git ls-files '*.cpp' '*.h' '*.hpp' '*.c' | xargs -r clang-format -i
+	npx prettier --write . >/dev/null
+
+clean:
+	rm -rf $(BUILD_DIR) web/dist
