@@ -1,0 +1,69 @@
+// The update commands of the shell: `update_check` asks the update endpoint for a newer
+// signed release and remembers it in `Pending`; `update_install` downloads, verifies,
+// installs and restarts. Both block on network work, so the shell runs them on its pool for
+// blocking work.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../common/command.h"
+#include "../common/platform_profile.h"
+
+namespace murra {
+
+struct UpdateSettings {
+  std::string
+      service_base_url;  // the endpoint is this followed by /updates/{target}/{arch}/{version}
+  std::string current_version;  // the running program's version, "0.2.4"
+  PlatformProfile profile;      // gives {target} and {arch}
+  std::string public_key;       // base64 of the two-line minisign public-key text
+  std::string user_agent;
+
+  std::chrono::seconds connect_timeout{15};
+  std::chrono::seconds manifest_timeout{30};
+  std::chrono::seconds package_timeout{900};
+  std::size_t max_manifest_bytes = 256 * 1024;
+  std::size_t max_package_bytes = std::size_t{512} * 1024 * 1024;
+
+  // The running program; empty means this process's own executable. A self-updating
+  // installation keeps it at <root>/versions/<version>/bin/orvex-murra with <root>/current
+  // linking to the version folder.
+  std::filesystem::path program_path;
+  // Where the desktop entry for <root>/current goes; empty means the user's
+  // $XDG_DATA_HOME/applications (or ~/.local/share/applications).
+  std::filesystem::path applications_dir;
+};
+
+// The settings compiled into this build: the service base URL and the release public key are
+// build settings; nothing at run time can replace the key.
+UpdateSettings compiled_update_settings();
+
+struct PendingUpdate;
+
+class UpdateCommands {
+ public:
+  explicit UpdateCommands(UpdateSettings settings);
+  ~UpdateCommands();
+  UpdateCommands(const UpdateCommands&) = delete;
+  UpdateCommands& operator=(const UpdateCommands&) = delete;
+
+  // null, or {"version", "notes"}; fails with a string.
+  CommandResult check();
+  // On success the program is replaced by the installed version and this never returns;
+  // fails with a string.
+  CommandResult install();
+
+ private:
+  UpdateSettings settings_;
+  std::unique_ptr<PendingUpdate> pending_;
+};
+
+// Called once by the program after it has started: removes the version folder that an
+// update replaced, now that the new version runs. Failures are ignored.
+void remove_superseded_version(const UpdateSettings& settings);
+
+}  // namespace murra
