@@ -1,0 +1,23 @@
+// The listener's timing, separate from the command so tests can run a listener with a short
+// lifetime; the command uses the fixed values.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "../common/command.h"
+
+namespace murra::signin {
+
+struct ListenerTiming {
+  // The listener stops once this much time has passed since its thread started (600 s:
+  // "more than 599 whole seconds").
+  std::chrono::milliseconds lifetime{std::chrono::seconds(600)};
+  std::chrono::milliseconds accept_pause{150};
+  std::chrono::milliseconds read_timeout{std::chrono::seconds(5)};
+};
+
+CommandResult start_listener(const ListenerTiming& timing, EventSink emit,
+                             std::function<void()> bring_main_to_front);
+
+}  // namespace murra::signin
