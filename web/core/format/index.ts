@@ -1,0 +1,8 @@
+export {
+  formatClock,
+  formatDateTime,
+  formatDayTime,
+  formatDuration,
+  isToday,
+  type TimeInput,
+} from './time';

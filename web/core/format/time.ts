@@ -1,0 +1,80 @@
+import { bilingual, type Bilingual, type Lang } from '../text/bilingual';
+
+/** A timestamp: ISO text as the service sends it, milliseconds, or a Date. */
+export type TimeInput = string | number | Date;
+
+const DAY_MS = 86_400_000;
+
+const clockFormat = new Intl.DateTimeFormat('de-DE', {
+  hour: '2-digit',
+  minute: '2-digit',
+  hourCycle: 'h23',
+});
+const dayMonth: Record<Lang, Intl.DateTimeFormat> = {
+  de: new Intl.DateTimeFormat('de-DE', { day: 'numeric', month: 'short' }),
+  en: new Intl.DateTimeFormat('en-GB', { day: 'numeric', month: 'short' }),
+};
+const dateTime: Record<Lang, Intl.DateTimeFormat> = {
+  de: new Intl.DateTimeFormat('de-DE', {
+    weekday: 'short',
+    day: 'numeric',
+    month: 'short',
+    hour: '2-digit',
+    minute: '2-digit',
+    hourCycle: 'h23',
+  }),
+  en: new Intl.DateTimeFormat('en-GB', {
+    weekday: 'short',
+    day: 'numeric',
+    month: 'short',
+    hour: '2-digit',
+    minute: '2-digit',
+    hourCycle: 'h23',
+  }),
+};
+
+function toDate(value: TimeInput): Date | null {
+  const date = value instanceof Date ? value : new Date(value);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+function localMidnight(date: Date): number {
+  return new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
+}
+
+/** Local time as "HH:MM" (24-hour, German style in both languages); empty for no valid time. */
+export function formatClock(value: TimeInput): string {
+  const date = toDate(value);
+  return date ? clockFormat.format(date) : '';
+}
+
+/** Whole seconds as "MM:SS"; minutes are not capped (3661 → "61:01"). */
+export function formatDuration(seconds: number): string {
+  const total = Number.isFinite(seconds) ? Math.max(0, Math.floor(seconds)) : 0;
+  const pad = (n: number) => String(n).padStart(2, '0');
+  return `${pad(Math.floor(total / 60))}:${pad(total % 60)}`;
+}
+
+/** "heute 09:05" / "today 09:05", "gestern …" / "yesterday …", else "16. Dez. 09:05" / "16 Dec 09:05". */
+export function formatDayTime(value: TimeInput, now: Date = new Date()): Bilingual {
+  const date = toDate(value);
+  if (!date) return bilingual('');
+  const time = formatClock(date);
+  // Days between local midnights, rounded: a daylight-saving day is 23 or 25 hours long.
+  const days = Math.round((localMidnight(now) - localMidnight(date)) / DAY_MS);
+  if (days === 0) return bilingual(`heute ${time}`, `today ${time}`);
+  if (days === 1) return bilingual(`gestern ${time}`, `yesterday ${time}`);
+  return bilingual(`${dayMonth.de.format(date)} ${time}`, `${dayMonth.en.format(date)} ${time}`);
+}
+
+/** Weekday, day, month and time, e.g. "Mi., 16. Dez., 09:05" / "Wed 16 Dec, 09:05". */
+export function formatDateTime(value: TimeInput, lang: Lang): string {
+  const date = toDate(value);
+  return date ? dateTime[lang].format(date) : '';
+}
+
+/** Whether `value` falls on the same local calendar date as `now`. */
+export function isToday(value: TimeInput, now: Date = new Date()): boolean {
+  const date = toDate(value);
+  return date !== null && localMidnight(date) === localMidnight(now);
+}

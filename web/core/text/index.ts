@@ -1,0 +1,3 @@
+export { bilingual, isBilingual, textIn, type Bilingual, type Lang } from './bilingual';
+export { botStatusText, quote, roleLabel } from './labels';
+export { translate } from './translate';
