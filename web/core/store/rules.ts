@@ -55,8 +55,9 @@ export function upsertedMessage(
   const position = messages.indexOf(message.id);
   if (position >= 0) return { messages: messages.replaceAt(position, message) };
 
-  // The service's copy of a message sent from here takes the optimistic message's place.
-  if (message.author === state.me && message.kind === 'text') {
+  // The service's copy of a message sent from here takes the optimistic message's place;
+  // another optimistic message (a second "Hallo") is appended beside it instead.
+  if (message.author === state.me && message.kind === 'text' && !message.id.startsWith('tmp-')) {
     const optimistic = messages.findTmp(
       (m) => m.chatId === message.chatId && m.kind === 'text' && m.text.de === message.text.de,
     );
