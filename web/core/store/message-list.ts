@@ -51,8 +51,8 @@ export class MessageList implements Iterable<Message> {
 
   private index: IdIndex | null = null;
   private flat: readonly Message[] | null = null;
-  private readonly byChat = new Map<string, readonly Message[]>();
-  private readonly byKind = new Map<string, readonly Message[]>();
+  private byChat: Map<string, readonly Message[]> | null = null;
+  private byKind: Map<string, readonly Message[]> | null = null;
 
   private constructor(
     private readonly chunks: readonly Chunk[],
@@ -112,11 +112,13 @@ export class MessageList implements Iterable<Message> {
 
   /** The messages of one chat, in store order; the same array for the same version. */
   ofChat(chatId: string): readonly Message[] {
+    this.byChat ??= new Map();
     return this.grouped(this.byChat, chunkByChat, (m) => m.chatId, chatId);
   }
 
   /** The messages of one kind, in store order; the same array for the same version. */
   ofKind(kind: string): readonly Message[] {
+    this.byKind ??= new Map();
     return this.grouped(this.byKind, chunkByKind, (m) => m.kind, kind);
   }
 
