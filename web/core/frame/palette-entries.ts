@@ -41,10 +41,10 @@ export interface PaletteSource {
   /** Whether the page is shown dark right now (the theme may be "system"). */
   shownDark: boolean;
   me: string;
-  bots: { id: string; name: string; role?: Text | null }[];
-  chats: { id: string; kind: string; title: Text; members: string[] }[];
-  people: { id: string }[];
-  workspaces: { id: string; name: string }[];
+  bots: readonly { id: string; name: string; role?: Text | null }[];
+  chats: readonly { id: string; kind: string; title: Text; members: readonly string[] }[];
+  people: readonly { id: string }[];
+  workspaces: readonly { id: string; name: string }[];
   currentWorkspaceId: string | null;
   botLink: (botId: string) => string;
 }

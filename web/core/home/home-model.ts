@@ -56,10 +56,10 @@ export function isToday(timestamp: string | number | null | undefined, now: Date
 export interface FirstStepsSource {
   orvexAiAvailable: boolean;
   isAdmin: boolean;
-  keys: { provider: string }[];
-  bots: { id: string; model?: { name?: string } | null; phone?: unknown }[];
-  computers: unknown[];
-  people: unknown[];
+  keys: readonly { provider: string }[];
+  bots: readonly { id: string; model?: { name?: string } | null; phone?: unknown }[];
+  computers: readonly unknown[];
+  people: readonly unknown[];
 }
 
 export interface FirstStep {
@@ -199,7 +199,11 @@ export interface DoneRow {
   target: string;
 }
 
-export function doneToday(calls: CallLike[], routines: RoutineLike[], now: Date): DoneRow[] {
+export function doneToday(
+  calls: readonly CallLike[],
+  routines: readonly RoutineLike[],
+  now: Date,
+): DoneRow[] {
   const rows: DoneRow[] = [];
   for (const call of calls) {
     if (call.state !== 'done' || !isToday(call.at, now)) continue;

@@ -1,0 +1,20 @@
+// Texts of the frame's sidebar, menus and tab bar.
+export const frameTexts = {
+  workspaces: { de: 'Workspaces', en: 'Workspaces' },
+  enterInvite: { de: 'Einladungscode eingeben', en: 'Enter an invite code' },
+  search: { de: 'Suchen oder Befehl', en: 'Search or command' },
+  navigation: { de: 'Navigation', en: 'Navigation' },
+  sidebar: { de: 'Seitenleiste', en: 'Sidebar' },
+  groups: { de: 'Gruppen', en: 'Groups' },
+  newGroup: { de: 'Neue Gruppe', en: 'New group' },
+  groupsEmpty: { de: 'Menschen und Bots in einem Chat', en: 'People and bots in one chat' },
+  direct: { de: 'Direkt', en: 'Direct' },
+  newBot: { de: 'Neuer Bot', en: 'New bot' },
+  appearance: { de: 'Darstellung', en: 'Appearance' },
+  themeSystem: { de: 'Wie das System', en: 'Match system' },
+  themeLight: { de: 'Hell', en: 'Light' },
+  themeDark: { de: 'Dunkel', en: 'Dark' },
+  settings: { de: 'Einstellungen', en: 'Settings' },
+  signOut: { de: 'Abmelden', en: 'Sign out' },
+  tabs: { de: 'Hauptbereiche', en: 'Main areas' },
+} as const;
