@@ -1,7 +1,5 @@
-import { render } from 'preact';
+// The application's entry: styles first, then the start sequence into the root element.
+import { start } from './core/boot/start';
 
-function App() {
-  return <main>Orvex Murra</main>;
-}
-
-render(<App />, document.getElementById('app')!);
+const root = document.getElementById('root') ?? document.getElementById('app');
+if (root) start(root);

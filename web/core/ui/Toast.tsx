@@ -1,16 +1,13 @@
 // The one toast on screen: top centre, with Undo when the toast offers it.
-import { update } from '../store/store';
+import { useSelect } from '../store/use-select';
+import { clearToast } from '../toast/toast';
 import { Button, IconButton } from './basics';
 import { CloseIcon } from './icons';
 import { uiTexts } from './lang';
-import { useStoreValue, useUiText } from './text';
-
-function clearToast(): void {
-  update(() => ({ toast: null }));
-}
+import { useUiText } from './text';
 
 export function ToastView() {
-  const toast = useStoreValue((s) => s.toast);
+  const toast = useSelect((s) => s.toast);
   const t = useUiText();
   return (
     <div class="m-toast-slot" role="status" aria-live="polite">

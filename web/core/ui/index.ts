@@ -19,4 +19,4 @@ export type { MenuTriggerProps } from './overlays';
 export { Page, PageHeader, Section, EmptyState } from './layout';
 export { ToastView } from './Toast';
 export { CloseIcon, CheckIcon, WarningIcon, ArrowUpRightIcon, InboxIcon } from './icons';
-export { useStoreValue, useUiText } from './text';
+export { useUiText } from './text';

@@ -1,0 +1,45 @@
+// The start sequence, run once when the application script loads.
+import { render } from 'preact';
+import { readSessionToken } from '../api/stored';
+import { applyLang } from '../prefs/lang';
+import { applyTheme, followSystemTheme } from '../prefs/theme';
+import { completeBrowserSignIn, AUTH_DONE_PATH } from '../signin/flow';
+import { isDesktop } from '../signin/desktop';
+import { signInErrorText } from '../signin/texts';
+import { get, update } from '../store/store';
+import { RootView } from './RootView';
+import { interceptLinks } from './router';
+import { installSessionExpiredHandler, loadWorkspace } from './workspace';
+
+async function checkSession(): Promise<void> {
+  if (location.pathname === AUTH_DONE_PATH) {
+    const result = await completeBrowserSignIn();
+    if (result === 'failed')
+      update(() => ({ signIn: { step: 'error', error: signInErrorText('failed') } }));
+  }
+  if (readSessionToken()) {
+    update(() => ({ phase: 'loading' }));
+    await loadWorkspace();
+  } else {
+    update(() => ({ phase: 'signed-out' }));
+  }
+}
+
+function registerServiceWorker(): void {
+  if (isDesktop() || !('serviceWorker' in navigator)) return;
+  const register = () => navigator.serviceWorker.register('/sw.js').catch(() => {});
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, { once: true });
+}
+
+export function start(root: HTMLElement): void {
+  const { theme, lang } = get();
+  applyTheme(theme);
+  followSystemTheme();
+  applyLang(lang);
+  installSessionExpiredHandler();
+  void checkSession();
+  registerServiceWorker();
+  interceptLinks();
+  render(<RootView />, root);
+}

@@ -1,0 +1,216 @@
+// Bringing a workspace into the store and taking it out again: bootstrap, reset,
+// switching, joining, signing out and the reaction to an expired session.
+import { setSessionExpiredHook } from '../api/client';
+import { getBootstrap, joinInvite, patchWorkspace } from '../api/endpoints';
+import { readSessionToken, storeWorkspaceId } from '../api/stored';
+import { applyEvent } from '../events/apply';
+import { cancelScheduledReloads } from '../events/reloads';
+import { openEventStream, type StopStream } from '../events/stream';
+import { initialWorkspaceState } from '../store/initial';
+import { MessageList } from '../store/message-list';
+import { normalizeMessage } from '../store/normalize';
+import { get, update } from '../store/store';
+import type {
+  Bot,
+  Call,
+  Chat,
+  Computer,
+  Invite,
+  ModelKey,
+  OrvexAi,
+  Person,
+  Phase,
+  Role,
+  Routine,
+  ServiceBot,
+  ServiceChat,
+  ServiceMessage,
+  Spend,
+  State,
+  VaultEntry,
+  Workspace,
+  WorkspaceSummary,
+} from '../store/types';
+import { botStatusText, quote } from '../text/labels';
+import { logout } from '../signin/flow';
+import { showToast } from '../toast/toast';
+
+export const BOOTSTRAP_RETRY_MS = 5000;
+const BERLIN = 'Europe/Berlin';
+
+/** The bootstrap answer as the front end reads it. */
+export interface BootstrapAnswer {
+  workspace: Omit<Workspace, 'role'>;
+  role: Role;
+  me: string;
+  workspaces?: WorkspaceSummary[];
+  people?: Person[];
+  bots?: ServiceBot[];
+  chats?: ServiceChat[];
+  messages?: ServiceMessage[];
+  calls?: Call[];
+  routines?: Routine[];
+  computers?: Computer[];
+  invites?: Invite[];
+  keys?: ModelKey[];
+  vault?: VaultEntry[];
+  spend?: Spend | null;
+  orvexAi?: OrvexAi | null;
+  hubWrite?: boolean;
+  botsUseHub?: boolean;
+}
+
+let stopStream: StopStream | null = null;
+let retryTimer: ReturnType<typeof setTimeout> | null = null;
+// Counts resets: an answer that arrives after a reset belongs to a workspace that is gone.
+let generation = 0;
+
+function cancelRetry(): void {
+  if (retryTimer !== null) clearTimeout(retryTimer);
+  retryTimer = null;
+}
+
+const list = <T>(value: readonly T[] | undefined | null): readonly T[] =>
+  Array.isArray(value) ? value : [];
+
+/** The slices of one snapshot, with what the client keeps across bootstraps carried over. */
+export function snapshotSlices(state: State, answer: BootstrapAnswer): Partial<State> {
+  const unreadOf = new Map(state.chats.map((c) => [c.id, c.unread] as const));
+  const transcriptOf = new Map(state.calls.map((c) => [c.id, c.transcript] as const));
+  const chats: Chat[] = list(answer.chats).map((c) => ({ ...c, unread: unreadOf.get(c.id) ?? 0 }));
+  const calls: Call[] = list(answer.calls).map((c) => {
+    const kept = transcriptOf.get(c.id);
+    return kept !== undefined ? { ...c, transcript: kept } : c;
+  });
+  const bots: Bot[] = list(answer.bots).map((b) => ({ ...b, statusText: botStatusText(b.status) }));
+  return {
+    phase: 'ready',
+    workspace: { ...answer.workspace, role: answer.role },
+    workspaces: list(answer.workspaces),
+    me: answer.me,
+    people: list(answer.people),
+    bots,
+    chats,
+    messages: MessageList.from(list(answer.messages).map(normalizeMessage)),
+    calls,
+    routines: list(answer.routines),
+    computers: list(answer.computers),
+    invites: list(answer.invites),
+    keys: list(answer.keys),
+    vault: list(answer.vault),
+    spend: answer.spend ?? null,
+    orvexAi: answer.orvexAi ?? null,
+    hubWrite: answer.hubWrite !== false,
+    botsUseHub: answer.botsUseHub === true,
+    memories: new Map(),
+    followups: new Map(),
+  };
+}
+
+function deviceTimeZone(): string | undefined {
+  try {
+    return Intl.DateTimeFormat().resolvedOptions().timeZone || undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/** An owner whose workspace still has the default zone gets the device's zone. */
+function adoptDeviceTimeZone(answer: BootstrapAnswer): void {
+  const zone = deviceTimeZone();
+  if (answer.role !== 'owner' || !zone || answer.workspace.timeZone !== BERLIN || zone === BERLIN)
+    return;
+  const id = answer.workspace.id;
+  patchWorkspace({ timeZone: zone }).then(
+    () =>
+      update((s) =>
+        s.workspace && s.workspace.id === id
+          ? { workspace: { ...s.workspace, timeZone: zone } }
+          : {},
+      ),
+    () => {},
+  );
+}
+
+/** Fetches the workspace snapshot and fills the store; retries every 5 s while it fails. */
+export async function loadWorkspace(): Promise<void> {
+  cancelRetry();
+  const mine = generation;
+  let answer: BootstrapAnswer;
+  try {
+    answer = await getBootstrap<BootstrapAnswer>();
+    if (!answer || typeof answer !== 'object' || !answer.workspace) throw new Error('no snapshot');
+  } catch {
+    if (mine !== generation || !readSessionToken()) return;
+    update(() => ({ link: 'offline' }));
+    cancelRetry();
+    retryTimer = setTimeout(() => void loadWorkspace(), BOOTSTRAP_RETRY_MS);
+    return;
+  }
+  if (mine !== generation) return;
+  storeWorkspaceId(answer.workspace.id);
+  update((s) => snapshotSlices(s, answer));
+  adoptDeviceTimeZone(answer);
+  if (!stopStream) {
+    update(() => ({ link: 'connecting' }));
+    stopStream = openEventStream(
+      applyEvent,
+      () => void loadWorkspace(),
+      (online) => update(() => ({ link: online ? 'online' : 'offline' })),
+    );
+  }
+}
+
+/** Empties every workspace slice and shows `phase`; the stream and pending retries stop first. */
+export function resetWorkspace(phase: Phase): void {
+  generation += 1;
+  stopStream?.();
+  stopStream = null;
+  cancelRetry();
+  cancelScheduledReloads();
+  update(() => ({ ...initialWorkspaceState(), phase, link: 'connecting' }));
+}
+
+export function switchWorkspace(id: string): void {
+  if (id === get().workspace?.id) return;
+  storeWorkspaceId(id);
+  resetWorkspace('loading');
+  void loadWorkspace();
+}
+
+/** Joins by invite code; a failed join is the caller's to word, the current workspace stays. */
+export async function joinWorkspace(code: string): Promise<void> {
+  const { workspace } = await joinInvite(code);
+  storeWorkspaceId(workspace.id);
+  resetWorkspace('loading');
+  void loadWorkspace();
+  showToast({
+    de: `Willkommen in ${quote('de', workspace.name)}.`,
+    en: `Welcome to "${workspace.name}".`,
+  });
+}
+
+export async function signOut(): Promise<void> {
+  await logout();
+  storeWorkspaceId(null);
+  resetWorkspace('signed-out');
+}
+
+/** Installed into the API client at start: an expired session returns to the sign-in screen once. */
+export function handleSessionExpired(): void {
+  if (get().phase === 'signed-out') return;
+  resetWorkspace('signed-out');
+  showToast({
+    de: 'Deine Anmeldung ist abgelaufen. Melde dich bitte erneut an.',
+    en: 'Your session has ended. Please sign in again.',
+  });
+}
+
+export function installSessionExpiredHandler(): void {
+  setSessionExpiredHook(handleSessionExpired);
+}
+
+/** Whether a live event stream is running (for tests and diagnostics). */
+export function streamRunning(): boolean {
+  return stopStream !== null;
+}
