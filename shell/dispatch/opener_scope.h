@@ -1,0 +1,16 @@
+// Which addresses the page may hand to the URL opener, and which link clicks the opener
+// takes over instead of letting the window navigate.
+#pragma once
+
+#include <string_view>
+
+namespace murra {
+
+// Any "https://" address, and addresses of the service instance on this computer
+// ("http://127.0.0.1:8787/..."). Everything else (mailto:, tel:, other http hosts) is refused.
+bool opener_allows(std::string_view url);
+
+// The text of the error a refused address is answered with.
+inline constexpr std::string_view kOpenerRefused = "this address is not allowed to be opened";
+
+}  // namespace murra

@@ -1,0 +1,115 @@
+#include "bridge_script.h"
+
+#include "../common/command.h"
+
+namespace murra {
+
+namespace {
+
+constexpr std::string_view kBridge = R"JS((() => {
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers[@CHANNEL@];
+  if (!channel || window.__MURRA__) return;
+  // Captured now, so later changes to the page's globals cannot redirect the channel.
+  const post = channel.postMessage.bind(channel);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const token = @TOKEN@;
+
+  const call = (message) =>
+    post(stringify({ ...message, token })).then((text) => {
+      const reply = parse(text);
+      if (reply.ok) return reply.value;
+      throw reply.value;
+    });
+
+  const listeners = new Map();
+  let nextListener = 1;
+
+  const invoke = (cmd, args) =>
+    call({ kind: 'invoke', cmd: String(cmd), args: args === undefined ? {} : args });
+
+  const listen = (event, handler) => {
+    const name = String(event);
+    const id = nextListener++;
+    if (!listeners.has(name)) listeners.set(name, new Map());
+    listeners.get(name).set(id, handler);
+    return Promise.resolve(() => {
+      const forEvent = listeners.get(name);
+      if (forEvent) forEvent.delete(id);
+    });
+  };
+
+  const openUrl = (url, withApp) =>
+    call({ kind: 'open', url: String(url), with: withApp === undefined ? null : withApp });
+
+  const deliver = (event, payload) => {
+    const forEvent = listeners.get(event);
+    if (!forEvent) return;
+    for (const [id, handler] of [...forEvent]) {
+      try {
+        handler({ event, id, payload });
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  };
+
+  Object.defineProperty(window, '__MURRA__', {
+    value: Object.freeze({ invoke, listen, openUrl, __deliver: deliver }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+
+  // Link handling: a primary-button click without Meta or Alt on an http(s), mailto or tel
+  // link that targets a new window (or is made with Ctrl or Shift) opens in the browser.
+  // Registered on window, so handlers of the page run first and may claim the click.
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const link = event
+      .composedPath()
+      .find((node) => node instanceof Element && node.localName === 'a' && node.hasAttribute('href'));
+    if (!link) return;
+    const base = document.querySelector('base[target]');
+    const target = link.getAttribute('target') || (base ? base.getAttribute('target') : '');
+    if (target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
+    const href = typeof link.href === 'string' ? link.href : link.href && link.href.baseVal;
+    let url;
+    try {
+      url = new URL(href, document.baseURI);
+    } catch {
+      return;
+    }
+    if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
+    event.preventDefault();
+    openUrl(url.href).catch((error) => console.warn('open refused:', error));
+  });
+})();
+)JS";
+
+void replace_all(std::string& text, std::string_view what, std::string_view with) {
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view channel, std::string_view token) {
+  std::string script(kBridge);
+  replace_all(script, "@CHANNEL@", Json(std::string(channel)).dump());
+  replace_all(script, "@TOKEN@", Json(std::string(token)).dump());
+  return script;
+}
+
+std::string event_delivery_script(std::string_view event, std::string_view payload_json) {
+  return "window.__MURRA__ && window.__MURRA__.__deliver(" + Json(std::string(event)).dump() +
+         ", " + std::string(payload_json) + ");";
+}
+
+std::string reply_envelope(bool ok, const std::string& value_json) {
+  return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"value\":" + value_json + "}";
+}
+
+}  // namespace murra

@@ -1,0 +1,20 @@
+// The script placed on every page of the main frame before any page script runs: the
+// script bridge `window.__MURRA__` and the opener's link handling.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace murra {
+
+// `channel` is the name of the script message handler; `token` a per-process secret that
+// marks messages as coming from this script (frames of other origins never see it).
+std::string bridge_script(std::string_view channel, std::string_view token);
+
+// The script that hands one event to the page's listeners.
+std::string event_delivery_script(std::string_view event, std::string_view payload_json);
+
+// The JSON envelope a command's answer travels in: {"ok": bool, "value": ...}.
+std::string reply_envelope(bool ok, const std::string& value_json);
+
+}  // namespace murra

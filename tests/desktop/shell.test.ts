@@ -1,0 +1,140 @@
+// The real desktop binary: its start page, the content security policy, the compiled-in
+// files, the command surface and what happens to links that leave the app.
+import { describe, expect, it } from 'vitest';
+import { withApp, waitFor, type AppSession, type ScriptArg } from './harness';
+import { installRecordingBrowser, openedUrls } from './default-browser';
+
+const invokeIn = (app: AppSession, command: string, args: ScriptArg = {}) =>
+  app.executeAsync<{ ok?: unknown; __error?: unknown }>(
+    `return { ok: await window.__MURRA__.invoke(args[0], args[1]) };`,
+    command,
+    args,
+  );
+
+describe('desktop shell', () => {
+  it('renders the compiled-in start page under the content security policy', async () => {
+    await withApp(async (app) => {
+      expect(await app.url()).toBe('murra://localhost/index.html');
+      expect(await app.execute<string>('return document.title;')).toBe('Orvex Murra');
+      // The module bundle ran: the app rendered into its root.
+      await app.waitForPage('document.getElementById("app").childElementCount > 0');
+      expect(await app.execute<boolean>('return window.isSecureContext;')).toBe(true);
+      expect(await app.execute<string>('return typeof window.__MURRA__.invoke;')).toBe('function');
+
+      const policy = await app.executeAsync<string>(
+        `const r = await fetch('/chat/abc'); return r.headers.get('content-security-policy');`,
+      );
+      expect(policy).toContain("default-src 'self'");
+      expect(policy).not.toContain('script-src');
+
+      // An inline script of the page is refused and reported as a violation.
+      const inline = await app.executeAsync<{ ran: boolean; violated: string }>(`
+        const violation = new Promise((r) =>
+          document.addEventListener('securitypolicyviolation', (e) => r(e.effectiveDirective), { once: true }));
+        const script = document.createElement('script');
+        script.textContent = 'window.__inlineRan = true;';
+        document.head.append(script);
+        const violated = await Promise.race([violation, new Promise((r) => setTimeout(() => r('none'), 3000))]);
+        return { ran: window.__inlineRan === true, violated };`);
+      expect(inline.ran).toBe(false);
+      expect(inline.violated).toMatch(/script-src|default-src/);
+    });
+  });
+
+  it('serves the start page for client routes and missing files', async () => {
+    await withApp(async (app) => {
+      const start = await app.executeAsync<string>(`return await (await fetch('/')).text();`);
+      expect(start).toContain('<div id="app">');
+      const cases = ['/chat/abc', '/assets/missing.js'];
+      for (const path of cases) {
+        const served = await app.executeAsync<{ status: number; type: string; body: string }>(
+          `const r = await fetch(args[0]);
+           return { status: r.status, type: r.headers.get('content-type'), body: await r.text() };`,
+          path,
+        );
+        expect(served.status, path).toBe(200);
+        expect(served.type, path).toContain('text/html');
+        expect(served.body, path).toBe(start);
+      }
+      await app.driver.navigateTo('murra://localhost/chat/abc');
+      await app.waitForPage('document.getElementById("app").childElementCount > 0');
+      expect(await app.url()).toBe('murra://localhost/chat/abc');
+      expect(await app.execute<string>('return document.title;')).toBe('Orvex Murra');
+    });
+  });
+
+  it('answers commands: an unknown name rejects with a string, install_engine with its Failure', async () => {
+    await withApp(async (app) => {
+      const unknown = await invokeIn(app, 'format_disk');
+      expect(typeof unknown.__error).toBe('string');
+      expect(unknown.__error).toContain('format_disk');
+
+      const install = await invokeIn(app, 'runner_install_engine');
+      expect(install.__error).toEqual({ code: 'no_installer', detail: '' });
+      const raw = await app.executeAsync<string>(
+        `try { await window.__MURRA__.invoke('runner_install_engine', {}); return 'resolved'; }
+         catch (e) { return JSON.stringify(e); }`,
+      );
+      expect(raw).toBe('{"code":"no_installer","detail":""}');
+    });
+  });
+
+  it('opens links that leave the app in the default browser, never in the window', async () => {
+    let record = '';
+    await withApp(
+      async (app) => {
+        await app.execute(`
+          for (const [id, href, target] of [
+            ['blank', 'https://example.com/blank', '_blank'],
+            ['plain', 'https://example.com/plain', ''],
+            ['mail', 'mailto:team@example.com', '_blank'],
+            ['other', 'http://example.com/other', '_blank'],
+          ]) {
+            const a = document.createElement('a');
+            a.id = id; a.href = href; a.textContent = id;
+            if (target) a.target = target;
+            a.style.cssText = 'display:block;position:fixed;left:20px;z-index:9;font-size:30px;top:' +
+              (40 + 60 * document.querySelectorAll('a[id]').length) + 'px';
+            document.body.append(a);
+          }`);
+        const click = async (id: string) => {
+          const element = await app.driver.findElement('css selector', `#${id}`);
+          await app.driver.elementClick(Object.values(element)[0] as string);
+        };
+        const start = await app.url();
+
+        await click('blank');
+        await waitFor(() => openedUrls(record).includes('https://example.com/blank'), {
+          what: 'the _blank link in the browser',
+        });
+        // A plain click on a link out of the app goes to the browser too.
+        await click('plain');
+        await waitFor(() => openedUrls(record).includes('https://example.com/plain'), {
+          what: 'the plain link in the browser',
+        });
+        // Outside the opener's scope: refused, and the window stays where it is.
+        await click('mail');
+        await click('other');
+        await new Promise((r) => setTimeout(r, 1500));
+        expect(await app.url()).toBe(start);
+        expect(openedUrls(record)).toEqual([
+          'https://example.com/blank',
+          'https://example.com/plain',
+        ]);
+
+        const refused = await app.executeAsync<{ __error?: unknown; ok?: unknown }>(
+          `return { ok: await window.__MURRA__.openUrl('tel:+49301234567') };`,
+        );
+        expect(typeof refused.__error).toBe('string');
+        const allowed = await app.executeAsync<{ __error?: unknown; ok?: unknown }>(
+          `return { ok: await window.__MURRA__.openUrl('http://127.0.0.1:8787/auth/x') };`,
+        );
+        expect(allowed).toEqual({ ok: null });
+        await waitFor(() => openedUrls(record).includes('http://127.0.0.1:8787/auth/x'), {
+          what: 'the local service address in the browser',
+        });
+      },
+      { prepareHome: (home) => (record = installRecordingBrowser(home)) },
+    );
+  });
+});

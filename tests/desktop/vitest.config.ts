@@ -1,0 +1,13 @@
+import { defineConfig } from 'vitest/config';
+
+// The real desktop binary under Xvfb through WebKitWebDriver: one app at a time.
+export default defineConfig({
+  test: {
+    root: new URL('.', import.meta.url).pathname,
+    include: ['**/*.test.ts'],
+    environment: 'node',
+    fileParallelism: false,
+    testTimeout: 120000,
+    hookTimeout: 120000,
+  },
+});
