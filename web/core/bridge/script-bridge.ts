@@ -1,0 +1,21 @@
+// The object the desktop shell places on the page before any page script runs.
+
+/** What a shell event handler receives; `payload` holds the event's JSON payload. */
+export interface BridgeEvent<T> {
+  event: string;
+  id: number;
+  payload: T;
+}
+
+export interface ScriptBridge {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen<T>(event: string, handler: (event: BridgeEvent<T>) => void): Promise<() => void>;
+  openUrl(url: string, withApp?: string): Promise<unknown>;
+}
+
+/** The shell's bridge, or an error outside the desktop app. */
+export function scriptBridge(): ScriptBridge {
+  const bridge = (window as unknown as { __MURRA__?: ScriptBridge }).__MURRA__;
+  if (!bridge) throw new Error('not running inside the desktop app');
+  return bridge;
+}
