@@ -1,0 +1,345 @@
+#include "self_install.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace murra::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNotPerUser =
+    "this copy of Orvex Murra was not installed per user and cannot update itself; updates "
+    "come through the package manager that installed it";
+constexpr auto kToolLimit = std::chrono::seconds(300);
+
+std::string error_text(int error) { return std::system_category().message(error); }
+
+// Removes a temporary folder when the install ends, however it ends.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(fs::path path) : path_(std::move(path)) {}
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+Outcome<fs::path> make_temporary_folder(const fs::path& parent, const std::string& prefix) {
+  std::string pattern = (parent / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    return Outcome<fs::path>::failure("cannot create a folder in " + parent.string() + ": " +
+                                      error_text(errno));
+  }
+  return Outcome<fs::path>::success(fs::path(pattern));
+}
+
+Problem write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return "cannot write " + path.string();
+  return std::nullopt;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes a file whole or not at all: a temporary file beside it, then a rename.
+Problem replace_file(const fs::path& path, std::string_view bytes) {
+  const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".new");
+  if (auto problem = write_file(temporary, bytes)) return problem;
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) {
+    fs::remove(temporary, error);
+    return "cannot write " + path.string();
+  }
+  return std::nullopt;
+}
+
+// Points `link` at `target` atomically: a new link beside it renamed over the old one.
+Problem switch_link(const fs::path& link, const fs::path& target) {
+  const fs::path temporary = link.parent_path() / ("." + link.filename().string() + ".new");
+  std::error_code error;
+  fs::remove(temporary, error);
+  fs::create_directory_symlink(target, temporary, error);
+  if (!error) fs::rename(temporary, link, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return "cannot switch " + link.string() + " to " + target.string() + ": " + error.message();
+  }
+  return std::nullopt;
+}
+
+const char* tar_program() {
+  return ::access("/usr/bin/tar", X_OK) == 0 ? "/usr/bin/tar" : "/bin/tar";
+}
+
+// Runs Debian's tar with separate arguments (no shell), its output going to `output`.
+Problem run_tar(std::vector<std::string> arguments, const fs::path& output,
+                const fs::path& errors) {
+  arguments.insert(arguments.begin(), tar_program());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::string("cannot run tar: ") + error_text(spawned);
+
+  const auto deadline = std::chrono::steady_clock::now() + kToolLimit;
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return "cannot wait for tar: " + error_text(errno);
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return std::string("unpacking the update package took too long");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string reason = read_file(errors);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    return "the update package could not be unpacked" + (reason.empty() ? "" : ": " + reason);
+  }
+  return std::nullopt;
+}
+
+// Names in the package must stay inside the version folder.
+Problem check_member_names(const std::string& listing) {
+  std::istringstream lines(listing);
+  std::string name;
+  std::size_t count = 0;
+  while (std::getline(lines, name)) {
+    if (name.empty()) continue;
+    ++count;
+    if (name.front() == '/') return "the update package holds an absolute path: " + name;
+    for (const fs::path& part : fs::path(name)) {
+      if (part == "..") return "the update package holds a path leaving its folder: " + name;
+    }
+  }
+  if (count == 0) return std::string("the update package is empty");
+  return std::nullopt;
+}
+
+bool inside(const fs::path& folder, const fs::path& path) {
+  const fs::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// What was unpacked: folders, files and links that stay inside the version folder only.
+Problem check_unpacked(const fs::path& folder) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::file_status status = it->symlink_status(error);
+    if (error) break;
+    const fs::path relative = it->path().lexically_relative(folder);
+    if (fs::is_symlink(status)) {
+      const fs::path target = fs::read_symlink(it->path(), error);
+      if (error) break;
+      if (target.is_absolute() || !inside(folder, it->path().parent_path() / target)) {
+        return "the update package holds a link leaving its folder: " + relative.string();
+      }
+    } else if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
+      return "the update package holds a special file: " + relative.string();
+    }
+  }
+  if (error) return "cannot check the unpacked update: " + error.message();
+
+  const fs::path program = folder / "bin" / kProgramName;
+  const fs::file_status program_status = fs::symlink_status(program, error);
+  if (error || !fs::is_regular_file(program_status) ||
+      (program_status.permissions() & fs::perms::owner_exec) == fs::perms::none) {
+    return std::string("the update package has no program at bin/") + std::string(kProgramName);
+  }
+  return std::nullopt;
+}
+
+// Inside a quoted Exec argument ", `, $ and \ are escaped; the entry's string escapes then
+// double every backslash, and % is doubled for the field codes.
+std::string desktop_exec_argument(const std::string& path) {
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+Problem write_desktop_entry(const Installation& installation, const fs::path& applications_dir) {
+  std::error_code error;
+  fs::create_directories(applications_dir, error);
+  if (error) return "cannot create " + applications_dir.string() + ": " + error.message();
+  const fs::path program = installation.root / "current" / "bin" / kProgramName;
+  const std::string entry =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Orvex Murra\n"
+      "Comment=Murra Cloud\n"
+      "Exec=" +
+      desktop_exec_argument(program.string()) +
+      "\n"
+      "Terminal=false\n"
+      "Categories=Office;Development;\n";
+  return replace_file(applications_dir / kDesktopEntryName, entry);
+}
+
+std::vector<std::string> own_arguments() {
+  const std::string raw = read_file("/proc/self/cmdline");
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < raw.size()) {
+    const std::size_t end = raw.find('\0', start);
+    arguments.push_back(raw.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return arguments;
+}
+
+}  // namespace
+
+Outcome<Installation> locate_installation(const fs::path& program) {
+  using Result = Outcome<Installation>;
+  std::error_code error;
+  const fs::path resolved = fs::canonical(program, error);
+  if (error) return Result::failure("cannot find the running program: " + error.message());
+  const fs::path bin = resolved.parent_path();
+  const fs::path version = bin.parent_path();
+  const fs::path versions = version.parent_path();
+  const fs::path root = versions.parent_path();
+  const fs::path current = root / "current";
+  if (bin.filename() != "bin" || versions.filename() != "versions" ||
+      !fs::is_symlink(fs::symlink_status(current, error)) ||
+      fs::canonical(current, error) != version) {
+    return Result::failure(std::string(kNotPerUser));
+  }
+  if (::access(root.c_str(), W_OK) != 0 || ::access(versions.c_str(), W_OK) != 0) {
+    return Result::failure("the installation folder " + root.string() +
+                           " is not writable by this user; updates come through the system's "
+                           "package manager");
+  }
+  return Result::success({root, version});
+}
+
+Problem install_package(const Installation& installation, std::string_view version,
+                        std::string_view package, const fs::path& applications_dir) {
+  const fs::path versions = installation.root / "versions";
+  auto work_folder = make_temporary_folder(installation.root, ".update-");
+  if (!work_folder) return work_folder.error();
+  const TemporaryFolder work(work_folder.value());
+  const fs::path archive = work.path() / "package.tar.gz";
+  const fs::path unpacked = work.path() / "unpacked";
+  const fs::path errors = work.path() / "tar-errors";
+
+  if (auto problem = write_file(archive, package)) return problem;
+  const fs::path listing = work.path() / "listing";
+  if (auto problem = run_tar({"--list", "--gzip", "--file", archive.string()}, listing, errors)) {
+    return problem;
+  }
+  if (auto problem = check_member_names(read_file(listing))) return problem;
+  std::error_code error;
+  fs::create_directory(unpacked, error);
+  if (error) return "cannot create " + unpacked.string() + ": " + error.message();
+  if (auto problem = run_tar({"--extract", "--gzip", "--file", archive.string(), "--directory",
+                              unpacked.string(), "--no-same-owner", "--no-same-permissions"},
+                             work.path() / "extract-output", errors)) {
+    return problem;
+  }
+  if (auto problem = check_unpacked(unpacked)) return problem;
+  if (auto problem = write_desktop_entry(installation, applications_dir)) return problem;
+
+  const fs::path target = versions / std::string(version);
+  if (target == installation.running_version) {
+    return "version " + std::string(version) + " is already running";
+  }
+  fs::remove_all(target, error);  // a leftover of an earlier, unfinished install
+  fs::rename(unpacked, target, error);
+  if (error) return "cannot move the update into " + target.string() + ": " + error.message();
+
+  const fs::path marker = installation.root / "superseded";
+  if (auto problem = replace_file(marker, installation.running_version.filename().string())) {
+    fs::remove_all(target, error);
+    return problem;
+  }
+  if (auto problem =
+          switch_link(installation.root / "current", fs::path("versions") / std::string(version))) {
+    fs::remove(marker, error);
+    fs::remove_all(target, error);
+    return problem;
+  }
+  return std::nullopt;
+}
+
+std::string restart_into_current(const Installation& installation) {
+  const fs::path program = installation.root / "current" / "bin" / kProgramName;
+  std::vector<std::string> arguments = own_arguments();
+  if (arguments.empty()) arguments.emplace_back();
+  arguments[0] = program.string();
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+
+  const std::string reason = error_text(errno);
+  const fs::path previous = fs::path("versions") / installation.running_version.filename();
+  switch_link(installation.root / "current", previous);
+  std::error_code ignored;
+  fs::remove(installation.root / "superseded", ignored);
+  return "cannot start the installed version: " + reason;
+}
+
+void remove_superseded(const Installation& installation) {
+  const fs::path marker = installation.root / "superseded";
+  const std::string name = read_file(marker);
+  std::error_code error;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    fs::remove(marker, error);
+    return;
+  }
+  const fs::path old_version = installation.root / "versions" / name;
+  if (fs::canonical(installation.root / "current", error) != fs::canonical(old_version, error)) {
+    fs::remove_all(old_version, error);
+  }
+  fs::remove(marker, error);
+}
+
+}  // namespace murra::update

@@ -1,0 +1,45 @@
+// Helpers of the update tests: key pairs and signatures made by Debian's minisign, packages
+// made by tar, temporary folders.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace murra::update::testing {
+
+namespace fs = std::filesystem;
+
+// Runs a program with separate arguments; answers its exit status (-1 when it did not run).
+int run_program(const std::vector<std::string>& argv);
+
+std::string read_bytes(const fs::path& path);
+void write_bytes(const fs::path& path, const std::string& bytes, bool executable = false);
+std::string base64(const std::string& bytes);
+
+struct TestKey {
+  fs::path public_file;
+  fs::path secret_file;
+  std::string setting;  // base64 of the public-key file, the form the build setting takes
+};
+
+TestKey make_key(const fs::path& folder, const std::string& name);
+// Base64 of the .minisig file for `file`; `legacy` signs the bytes, otherwise the prehash.
+std::string sign(const TestKey& key, const fs::path& file, bool legacy = false);
+
+// A .tar.gz of everything inside `folder` (member names relative to it).
+std::string pack_folder(const fs::path& folder);
+
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace murra::update::testing
