@@ -5,7 +5,8 @@ import { AUTH_DONE_PATH } from '../signin/flow';
 import { useSelect } from '../store/use-select';
 import { ToastView } from '../ui';
 import { LoadingScreen } from './LoadingScreen';
-import { PlainFrame } from './RoutedScreen';
+import { AppFrame } from '../frame/AppFrame';
+import { RoutedScreen } from './RoutedScreen';
 import { navigate, useLocation } from './router';
 
 function SignedOut() {
@@ -22,7 +23,9 @@ export function RootView() {
   return (
     <>
       {phase === 'ready' ? (
-        <PlainFrame />
+        <AppFrame>
+          <RoutedScreen />
+        </AppFrame>
       ) : phase === 'signed-out' ? (
         <SignedOut />
       ) : (

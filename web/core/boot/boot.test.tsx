@@ -129,13 +129,14 @@ describe('loadWorkspace', () => {
     });
     service.on('PATCH', '/api/workspace', { body: {} });
     await mods.ws.loadWorkspace();
-    await new Promise((r) => setTimeout(r, 100));
-    const sent = service.requests.filter((r) => r.method === 'PATCH');
-    expect(sent).toHaveLength(patches);
+    const sent = () => service.requests.filter((r) => r.method === 'PATCH');
     if (patches) {
-      expect(JSON.parse(sent[0].body)).toEqual({ timeZone: 'America/New_York' });
-      expect(mods.store.get().workspace?.timeZone).toBe('America/New_York');
+      await vi.waitFor(() => expect(mods.store.get().workspace?.timeZone).toBe('America/New_York'));
+      expect(JSON.parse(sent()[0].body)).toEqual({ timeZone: 'America/New_York' });
+    } else {
+      await new Promise((r) => setTimeout(r, 300));
     }
+    expect(sent()).toHaveLength(patches);
     process.env.TZ = tz;
   });
 

@@ -1,6 +1,7 @@
 // Which component draws each route. Screens that are built plug in here; a route
 // without one shows its title only, so nothing pretends to work.
 import type { ComponentType } from 'preact';
+import { HomeScreen } from '../home/HomeScreen';
 import type { RouteName } from './routes';
 
 export interface ScreenProps {
@@ -10,4 +11,6 @@ export interface ScreenProps {
   query: URLSearchParams;
 }
 
-export const SCREENS: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {};
+export const SCREENS: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
+  home: HomeScreen,
+};
