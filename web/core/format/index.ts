@@ -1,3 +1,4 @@
+export { formatEuro, formatRelative } from './relative';
 export {
   formatClock,
   formatDateTime,
