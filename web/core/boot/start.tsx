@@ -4,7 +4,7 @@ import { readSessionToken } from '../api/stored';
 import { applyLang } from '../prefs/lang';
 import { applyTheme, followSystemTheme } from '../prefs/theme';
 import { completeBrowserSignIn, AUTH_DONE_PATH } from '../signin/flow';
-import { isDesktop } from '../signin/desktop';
+import { isDesktop } from '../bridge';
 import { signInErrorText } from '../signin/texts';
 import { get, update } from '../store/store';
 import { RootView } from './RootView';

@@ -5,7 +5,7 @@ import { ApiError } from '../api/error';
 import { loadWorkspace } from '../boot/workspace';
 import { get, update } from '../store/store';
 import { showToast } from '../toast/toast';
-import { isDesktop } from './desktop';
+import { isDesktop, openUrl } from '../bridge';
 import { runSignIn } from './flow';
 import { signInErrorText, signInTexts } from './texts';
 
@@ -14,8 +14,7 @@ let running: AbortController | null = null;
 /** Opens an address outside the application: the default browser in the shell, a new tab otherwise. */
 export async function openExternal(url: string): Promise<void> {
   if (isDesktop()) {
-    const shell = await import('./shell-bridge');
-    await shell.openUrl(url);
+    await openUrl(url);
     return;
   }
   window.open(url, '_blank', 'noopener');

@@ -3,9 +3,15 @@
 import { exchangeLogin, logoutSession, startLogin } from '../api/endpoints';
 import { ApiError } from '../api/error';
 import { storeSessionToken } from '../api/stored';
+import { invoke, isDesktop, listen, openUrl } from '../bridge';
 import { makeChallenge } from './challenge';
-import { isDesktop } from './desktop';
-import type { LoginReturn } from './shell-bridge';
+
+/** The payload of the shell's login event: what the browser brought back to the loopback. */
+export interface LoginReturn {
+  code?: string | null;
+  state?: string | null;
+  error?: string | null;
+}
 
 export const LOGIN_RECORD_KEY = 'murra.login';
 export const AUTH_DONE_PATH = '/auth/done';
@@ -57,7 +63,6 @@ async function runBrowserSignIn(): Promise<never> {
  * before this resolves its `ready` promise, so a fast callback cannot be missed.
  */
 function waitForCallback(
-  listen: (event: string, handler: (payload: LoginReturn) => void) => Promise<() => void>,
   loginId: string,
   signal: AbortSignal,
 ): { ready: Promise<void>; payload: Promise<LoginReturn> } {
@@ -80,7 +85,7 @@ function waitForCallback(
     fail(cancelled());
   };
   signal.addEventListener('abort', onAbort, { once: true });
-  const ready = listen(LOGIN_EVENT, (event) => {
+  const ready = listen<LoginReturn | null>(LOGIN_EVENT, ({ payload: event }) => {
     if (ended) return;
     // A callback of an older attempt carries its own state: not ours, keep waiting.
     if (event?.state && event.state !== loginId) return;
@@ -102,10 +107,9 @@ function waitForCallback(
 
 async function runDesktopSignIn(signal: AbortSignal, onUrl: (url: string) => void): Promise<void> {
   const { secret, challenge } = await makeChallenge();
-  const shell = await import('./shell-bridge');
   let port: number;
   try {
-    port = Number(await shell.invoke('start_login_listener'));
+    port = Number(await invoke('start_login_listener'));
   } catch {
     throw new ApiError('failed', 0);
   }
@@ -114,14 +118,14 @@ async function runDesktopSignIn(signal: AbortSignal, onUrl: (url: string) => voi
   const { loginId, loginUrl } = await startLogin(challenge, `http://127.0.0.1:${port}/callback`);
   if (signal.aborted) throw cancelled();
 
-  const wait = waitForCallback(shell.listen, loginId, signal);
+  const wait = waitForCallback(loginId, signal);
   try {
     await wait.ready;
   } catch {
     throw new ApiError('failed', 0);
   }
   try {
-    await shell.openUrl(loginUrl);
+    await openUrl(loginUrl);
   } catch {
     throw new ApiError('failed', 0);
   }

@@ -1,6 +1,5 @@
 export { makeChallenge } from './challenge';
 export type { Challenge } from './challenge';
-export { isDesktop } from './desktop';
 export {
   exchangeCode,
   runSignIn,
@@ -10,7 +9,7 @@ export {
   LOGIN_RECORD_KEY,
   AUTH_DONE_PATH,
 } from './flow';
-export type { BrowserReturn } from './flow';
+export type { BrowserReturn, LoginReturn } from './flow';
 export { startSignIn, cancelSignIn, reopenSignIn, openSignUp, openExternal } from './actions';
 export { readSessionToken, storeSessionToken } from '../api/stored';
 export { signInErrorText, signInTexts } from './texts';
