@@ -14,8 +14,9 @@ import { installSessionExpiredHandler, loadWorkspace } from './workspace';
 async function checkSession(): Promise<void> {
   if (location.pathname === AUTH_DONE_PATH) {
     const result = await completeBrowserSignIn();
-    if (result === 'failed')
-      update(() => ({ signIn: { step: 'error', error: signInErrorText('failed') } }));
+    if (result === 'failed' || result === 'denied') {
+      update(() => ({ signIn: { step: 'error', error: signInErrorText(result) } }));
+    }
   }
   if (readSessionToken()) {
     update(() => ({ phase: 'loading' }));

@@ -152,7 +152,8 @@ interface StoredLogin {
   secret?: unknown;
 }
 
-export type BrowserReturn = 'none' | 'done' | 'failed';
+/** "denied": the person declined access on the sign-in page, worded as on the desktop path. */
+export type BrowserReturn = 'none' | 'done' | 'failed' | 'denied';
 
 /** Finishes a browser sign-in when the page loaded at /auth/done; runs once at start. */
 export async function completeBrowserSignIn(): Promise<BrowserReturn> {
@@ -176,8 +177,9 @@ export async function completeBrowserSignIn(): Promise<BrowserReturn> {
   const code = query.get('code');
   if (!record || typeof record.loginId !== 'string' || typeof record.secret !== 'string')
     return 'failed';
-  if (query.get('error') || !code) return 'failed';
   if (query.get('state') !== record.loginId) return 'failed';
+  if (query.get('error') === 'denied') return 'denied';
+  if (query.get('error') || !code) return 'failed';
   try {
     await exchangeCode(record.loginId, code, record.secret);
     return 'done';

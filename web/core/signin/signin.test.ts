@@ -196,7 +196,14 @@ describe('completeBrowserSignIn', () => {
   it.each([
     ['no record', null, '?code=good&state=l1', 'failed'],
     ['a state mismatch', { loginId: 'l1', secret: 's' }, '?code=good&state=l2', 'failed'],
-    ['an error', { loginId: 'l1', secret: 's' }, '?error=denied&state=l1', 'failed'],
+    ['a refusal', { loginId: 'l1', secret: 's' }, '?error=denied&state=l1', 'denied'],
+    [
+      "another attempt's refusal",
+      { loginId: 'l1', secret: 's' },
+      '?error=denied&state=l0',
+      'failed',
+    ],
+    ['an error', { loginId: 'l1', secret: 's' }, '?error=server_error&state=l1', 'failed'],
     ['no code', { loginId: 'l1', secret: 's' }, '?state=l1', 'failed'],
     ['a refused exchange', { loginId: 'l1', secret: 's' }, '?code=bad&state=l1', 'failed'],
     ['a matching return', { loginId: 'l1', secret: 's' }, '?code=good&state=l1', 'done'],
