@@ -1,0 +1,284 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <future>
+#include <thread>
+
+#include "text.h"
+
+extern char** environ;
+
+namespace murra::runner {
+
+std::optional<std::string> Command::env_value(const std::string& name) const {
+  for (auto it = env.rbegin(); it != env.rend(); ++it) {
+    if (it->first == name) return it->second;
+  }
+  return std::nullopt;
+}
+
+bool Output::success() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Child::Child(Child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      reaped_(std::exchange(other.reaped_, true)),
+      out_(std::move(other.out_)),
+      err_(std::move(other.err_)) {}
+
+Child::~Child() {
+  if (pid_ > 0 && !reaped_) kill_and_reap();
+}
+
+std::optional<int> Child::try_wait(bool& failed) {
+  failed = false;
+  if (reaped_) {
+    failed = true;
+    return std::nullopt;
+  }
+  int status = 0;
+  pid_t done = 0;
+  do {
+    done = ::waitpid(pid_, &status, WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done == pid_) {
+    reaped_ = true;
+    return status;
+  }
+  if (done < 0) failed = true;
+  return std::nullopt;
+}
+
+void Child::kill_and_reap() {
+  if (reaped_ || pid_ <= 0) return;
+  // The child leads its own process group, so helpers it started die with it and cannot
+  // keep its pipes open.
+  ::kill(-pid_, SIGKILL);
+  ::kill(pid_, SIGKILL);
+  wait();
+}
+
+int Child::wait() {
+  int status = 0;
+  if (reaped_) return status;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  reaped_ = true;
+  return status;
+}
+
+namespace {
+
+std::string error_text(int error) { return std::strerror(error); }
+
+// The child's environment: ours, with the command's variables set or replaced.
+std::vector<std::string> child_environment(const Command& command) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    const auto equals = text.find('=');
+    const std::string name(text.substr(0, equals));
+    if (command.env_value(name)) continue;
+    entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : command.env) {
+    bool already = false;
+    for (const auto& entry : entries) {
+      if (entry.starts_with(name + "=")) already = true;
+    }
+    if (!already) entries.push_back(name + "=" + *command.env_value(name));
+  }
+  return entries;
+}
+
+struct SpawnActions {
+  posix_spawn_file_actions_t actions{};
+  posix_spawnattr_t attributes{};
+  SpawnActions() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnActions() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+bool make_pipe(UniqueFd& read_end, UniqueFd& write_end) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  read_end = UniqueFd(fds[0]);
+  write_end = UniqueFd(fds[1]);
+  return true;
+}
+
+std::future<std::string> start_reader(UniqueFd fd) {
+  std::promise<std::string> promise;
+  auto future = promise.get_future();
+  std::thread([fd = std::move(fd), promise = std::move(promise)]() mutable {
+    try {
+      promise.set_value(drain(fd.get()));
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+  }).detach();
+  return future;
+}
+
+std::string reader_text(std::future<std::string>& reader) {
+  try {
+    return reader.get();
+  } catch (...) {
+    return {};  // a reader that ended abnormally counts as empty text
+  }
+}
+
+}  // namespace
+
+SpawnResult spawn(const Command& command) {
+  SpawnResult result;
+  SpawnActions spawn_actions;
+  auto* actions = &spawn_actions.actions;
+  auto* attributes = &spawn_actions.attributes;
+
+  UniqueFd out_read, out_write, err_read, err_write;
+  if (command.stdin_null) {
+    posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  if (command.streams == Streams::pipe) {
+    if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) {
+      result.error = error_text(errno);
+      return result;
+    }
+    posix_spawn_file_actions_adddup2(actions, out_write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions, err_write.get(), STDERR_FILENO);
+  } else if (command.streams == Streams::null_device) {
+    posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  // Nothing of the shell beyond the three standard streams reaches the tool, whether or not
+  // whoever opened it remembered close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(actions, 3);
+
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) {
+    sigaddset(&defaults, signal_number);
+  }
+  posix_spawnattr_setsigmask(attributes, &no_signals);
+  posix_spawnattr_setsigdefault(attributes, &defaults);
+  posix_spawnattr_setpgroup(attributes, 0);
+  posix_spawnattr_setflags(attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+  std::vector<std::string> argv_text;
+  argv_text.push_back(command.program);
+  argv_text.insert(argv_text.end(), command.args.begin(), command.args.end());
+  std::vector<char*> argv;
+  for (auto& text : argv_text) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text = child_environment(command);
+  std::vector<char*> envp;
+  for (auto& text : env_text) envp.push_back(text.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int error =
+      ::posix_spawn(&pid, command.program.c_str(), actions, attributes, argv.data(), envp.data());
+  if (error != 0) {
+    result.error = error_text(error);
+    return result;
+  }
+  result.child.emplace(pid, std::move(out_read), std::move(err_read));
+  return result;
+}
+
+std::string drain(int fd) {
+  std::string bytes;
+  char buffer[8192];
+  while (true) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  if (!is_valid_utf8(bytes)) return {};
+  return bytes;
+}
+
+std::optional<int> wait_within(Child& child, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (true) {
+    bool failed = false;
+    if (auto status = child.try_wait(failed)) return status;
+    if (failed || std::chrono::steady_clock::now() - start >= limit) break;
+    std::this_thread::sleep_for(poll_interval);
+  }
+  child.kill_and_reap();
+  return std::nullopt;
+}
+
+std::optional<Output> run(const Command& command, std::chrono::milliseconds limit) {
+  Command piped = command;
+  piped.streams = Streams::pipe;
+  SpawnResult started = spawn(piped);
+  if (!started.child) return std::nullopt;
+  Child& child = *started.child;
+  std::future<std::string> out_reader;
+  std::future<std::string> err_reader;
+  try {
+    out_reader = start_reader(child.take_stdout());
+    err_reader = start_reader(child.take_stderr());
+  } catch (...) {
+    return std::nullopt;  // the child is killed and reaped on the way out
+  }
+  const auto status = wait_within(child, limit);
+  // A killed child's readers end by themselves once its pipes close; nobody waits for them.
+  if (!status) return std::nullopt;
+  Output output;
+  output.stdout_text = reader_text(out_reader);
+  output.stderr_text = reader_text(err_reader);
+  output.status = *status;
+  return output;
+}
+
+std::optional<std::string> launch_detached(const Command& command) {
+  SpawnResult started = spawn(command);
+  if (!started.child) return started.error;
+  try {
+    std::thread([child = std::move(*started.child)]() mutable { child.wait(); }).detach();
+  } catch (const std::exception& error) {
+    // Without a waiting thread the child is reaped here instead, so it is killed first.
+    return std::string(error.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace murra::runner

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+#include "build.h"
+#include "fake_engine.h"
+#include "runner_commands.h"
+#include "staging.h"
+
+namespace murra::runner {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeWorld;
+using testing::read_text;
+
+const Json build_args = {{"computerId", "pc_abcdefghij0123456789"}};
+
+// A world with a running engine of the given kind and the default build files.
+void running_engine(FakeWorld& world, const std::string& tool) {
+  world.install(tool);
+  world.set_version(tool, "27.1.1");
+  world.write_build_files("FROM node:22-alpine\n", "console.log(1)\n");
+}
+
+std::vector<std::string> event_lines(const FakeWorld& world) {
+  std::vector<std::string> lines;
+  for (const auto& [name, payload] : world.events()) {
+    EXPECT_EQ(name, "murra://runner-log");
+    EXPECT_EQ(payload["computerId"], "pc_abcdefghij0123456789");
+    lines.push_back(payload["line"].get<std::string>());
+  }
+  return lines;
+}
+
+TEST(RunnerStaging, TagIsFnv1aOverBothFilesWithZeroBytes) {
+  EXPECT_EQ(content_tag("FROM node:22-alpine\n", "console.log(1)\n"), "3f0612fd3fb7");
+  EXPECT_EQ(content_tag("", ""), "08328807b4eb");
+}
+
+TEST(RunnerStaging, CopiesBothFilesAndNamesTheImageByContent) {
+  FakeWorld world;
+  world.write_build_files("FROM node:22-alpine\n", "console.log(1)\n");
+  auto context = world.context();
+  const auto first = stage_runner(context.resource_dir, context.cache_dir);
+  ASSERT_TRUE(std::holds_alternative<Staged>(first));
+  const Staged& staged = std::get<Staged>(first);
+  EXPECT_EQ(staged.build_dir, world.root() / "cache" / "runner-build");
+  EXPECT_EQ(staged.image, "localhost/orvex-murra-runner:3f0612fd3fb7");
+  EXPECT_EQ(read_text(staged.build_dir / "Dockerfile"), "FROM node:22-alpine\n");
+  EXPECT_EQ(read_text(staged.build_dir / "runner.mjs"), "console.log(1)\n");
+
+  // One byte more in the script: a new tag, and the copy is replaced.
+  world.write_build_files("FROM node:22-alpine\n", "console.log(1);\n");
+  const auto second = stage_runner(context.resource_dir, context.cache_dir);
+  ASSERT_TRUE(std::holds_alternative<Staged>(second));
+  EXPECT_TRUE(std::regex_match(std::get<Staged>(second).image,
+                               std::regex("localhost/orvex-murra-runner:[0-9a-f]{12}")));
+  EXPECT_NE(std::get<Staged>(second).image, staged.image);
+  EXPECT_EQ(read_text(staged.build_dir / "runner.mjs"), "console.log(1);\n");
+}
+
+TEST(RunnerStaging, FailuresNameTheFileThatCouldNotBeRead) {
+  struct Case {
+    std::string missing;
+    std::string detail_start;
+  };
+  const Case cases[] = {{"Dockerfile", "Dockerfile: No such file or directory"},
+                        {"runner.mjs", "runner.mjs: No such file or directory"}};
+  for (const auto& c : cases) {
+    FakeWorld world;
+    world.write_build_files("FROM fresh\n", "fresh()\n");
+    std::filesystem::remove(world.root() / "resources" / "runner" / c.missing);
+    auto context = world.context();
+    const auto result = stage_runner(context.resource_dir, context.cache_dir);
+    ASSERT_TRUE(std::holds_alternative<Failure>(result));
+    EXPECT_EQ(std::get<Failure>(result).code, "no_files");
+    EXPECT_EQ(std::get<Failure>(result).detail, c.detail_start);
+    if (c.missing == "runner.mjs") {
+      EXPECT_EQ(read_text(world.root() / "cache" / "runner-build" / "Dockerfile"), "FROM fresh\n");
+    }
+  }
+}
+
+TEST(RunnerStaging, AnUncreatableBuildDirectoryIsNoFiles) {
+  FakeWorld world;
+  world.write_build_files("FROM x\n", "x()\n");
+  testing::write_text(world.root() / "blocked", "a file where a directory should be");
+  const auto result = stage_runner(world.root() / "resources", world.root() / "blocked");
+  ASSERT_TRUE(std::holds_alternative<Failure>(result));
+  EXPECT_EQ(std::get<Failure>(result).code, "no_files");
+  EXPECT_FALSE(std::get<Failure>(result).detail.empty());
+}
+
+TEST(RunnerBuild, BuildLineDiffersOnlyByProgressForDocker) {
+  struct Case {
+    std::string tool;
+    bool progress;
+  };
+  for (const Case& c : {Case{"docker", true}, Case{"podman", false}}) {
+    FakeWorld world;
+    running_engine(world, c.tool);
+    const auto result = build(world.host(linux_runner_profile()), world.context(), build_args);
+    ASSERT_TRUE(result.is_ok()) << result.value().dump();
+    EXPECT_EQ(result.value(), true);
+    const auto calls = world.calls(c.tool);
+    ASSERT_EQ(calls.size(), 3u);  // version, image probe, build
+    const std::string image = "localhost/orvex-murra-runner:3f0612fd3fb7";
+    EXPECT_EQ(calls[1].args,
+              (std::vector<std::string>{"image", "inspect", "--format", "{{.Id}}", image}));
+    std::vector<std::string> expected{"build"};
+    if (c.progress) expected.push_back("--progress=plain");
+    for (const char* arg : {"--label", "de.orvex.murra.runner=1", "-t"}) expected.push_back(arg);
+    expected.push_back(image);
+    expected.push_back((world.root() / "cache" / "runner-build").string());
+    EXPECT_EQ(calls[2].args, expected) << c.tool;
+    // Both streams' lines reached the page.
+    const auto lines = event_lines(world);
+    EXPECT_EQ(lines.size(), 2u);
+  }
+}
+
+TEST(RunnerBuild, APresentImageIsNotBuiltAndSendsNothing) {
+  FakeWorld world;
+  running_engine(world, "docker");
+  world.write_state("docker", "images", "localhost/orvex-murra-runner:3f0612fd3fb7\n");
+  const auto result = build(world.host(linux_runner_profile()), world.context(), build_args);
+  ASSERT_TRUE(result.is_ok());
+  EXPECT_EQ(result.value(), false);
+  EXPECT_TRUE(world.events().empty());
+  EXPECT_EQ(world.calls("docker").size(), 2u);
+}
+
+TEST(RunnerBuild, FailuresCarryTheLastTwelveLinesOfTheLastTwoHundred) {
+  struct Case {
+    std::string name;
+    std::string script;
+    std::size_t events;
+    std::string detail;
+  };
+  std::string last_twelve;
+  for (int line = 489; line <= 500; ++line) {
+    last_twelve += (line > 489 ? "\n" : "") + std::string("err ") + std::to_string(line);
+  }
+  const std::string long_line(1000, 'L');
+  const std::vector<Case> cases = {
+      {"500 lines on both streams",
+       // Standard output first, so which lines are last does not depend on thread timing.
+       "i=1; while [ $i -le 500 ]; do echo \"out $i\"; i=$((i+1)); done; sleep 0.3; "
+       "i=1; while [ $i -le 500 ]; do echo \"err $i\" >&2; i=$((i+1)); done; exit 1",
+       1000, last_twelve},
+      {"five lines then failure", "for i in 1 2 3 4 5; do echo \"step $i\"; done; exit 1", 5,
+       "step 1\nstep 2\nstep 3\nstep 4\nstep 5"},
+      {"a 1,000-character line", "echo " + long_line + "; exit 1", 1, std::string(400, 'L')},
+      {"carriage returns are dropped", "printf 'one\\r\\ntwo\\r\\n'; exit 2", 2, "one\ntwo"},
+      {"a last line without a line feed", "printf 'a\\nb'; exit 1", 2, "a\nb"},
+  };
+  for (const auto& c : cases) {
+    FakeWorld world;
+    running_engine(world, "docker");
+    world.write_state("docker", "build-script", c.script + "\n");
+    const auto result = build(world.host(linux_runner_profile()), world.context(), build_args);
+    ASSERT_FALSE(result.is_ok()) << c.name;
+    EXPECT_EQ(result.value()["code"], "build_failed") << c.name;
+    EXPECT_EQ(result.value()["detail"], c.detail) << c.name;
+    const auto lines = event_lines(world);
+    EXPECT_EQ(lines.size(), c.events) << c.name;
+    for (const auto& line : lines) EXPECT_LE(line.size(), 400u) << c.name;
+  }
+}
+
+TEST(RunnerBuild, EveryLineOfEachStreamArrivesInItsOrder) {
+  FakeWorld world;
+  running_engine(world, "docker");
+  world.write_state("docker", "build-script",
+                    "i=1; while [ $i -le 500 ]; do echo \"out $i\"; echo \"err $i\" >&2; "
+                    "i=$((i+1)); done; exit 1\n");
+  build(world.host(linux_runner_profile()), world.context(), build_args);
+  std::vector<std::string> out;
+  for (const auto& line : event_lines(world)) {
+    if (line.starts_with("out ")) out.push_back(line);
+  }
+  ASSERT_EQ(out.size(), 500u);
+  for (std::size_t index = 0; index < out.size(); ++index) {
+    EXPECT_EQ(out[index], "out " + std::to_string(index + 1));
+  }
+}
+
+TEST(RunnerBuild, LinesThatAreNotUtf8AreSentWithReplacements) {
+  FakeWorld world;
+  running_engine(world, "docker");
+  world.write_state("docker", "build-script",
+                    "printf 'bad \\377\\376 bytes\\n'; echo after; exit 1\n");
+  const auto result = build(world.host(linux_runner_profile()), world.context(), build_args);
+  EXPECT_EQ(result.value()["detail"], "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes\nafter");
+  EXPECT_EQ(event_lines(world),
+            (std::vector<std::string>{"bad \xEF\xBF\xBD\xEF\xBF\xBD bytes", "after"}));
+  // The detail is valid JSON text all the way to the page.
+  EXPECT_NO_THROW(result.value().dump());
+}
+
+TEST(RunnerBuild, ABuildPastItsLimitIsKilledAndTimesOut) {
+  FakeWorld world;
+  running_engine(world, "podman");
+  world.write_state("podman", "build-script", "echo compiling; exec sleep 600\n");
+  RunnerHost host = world.host(linux_runner_profile());
+  host.limits.build = 700ms;
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = build(host, world.context(), build_args);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_EQ(result.value().dump(), R"({"code":"build_timeout","detail":"compiling"})");
+}
+
+TEST(RunnerBuild, NeedsAValidIdAndARunningEngine) {
+  struct Case {
+    std::string name;
+    Json args;
+    bool installed;
+    bool running;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"malformed id",
+       {{"computerId", "x"}},
+       true,
+       true,
+       R"({"code":"invalid_input","detail":""})"},
+      {"no engine", build_args, false, false, R"({"code":"no_engine","detail":""})"},
+      {"engine stopped", build_args, true, false, R"({"code":"engine_stopped","detail":""})"},
+      {"missing argument", Json::object(), true, true,
+       R"("invalid args `computerId` for command `runner_build`: expected a string")"},
+  };
+  for (const auto& c : cases) {
+    FakeWorld world;
+    world.write_build_files("FROM x\n", "x()\n");
+    if (c.installed) world.install("docker");
+    if (c.running) world.set_version("docker", "27.1.1");
+    const auto result = build(world.host(linux_runner_profile()), world.context(), c.args);
+    ASSERT_FALSE(result.is_ok()) << c.name;
+    EXPECT_EQ(result.value().dump(), c.error) << c.name;
+    if (c.error.find("invalid") != std::string::npos) {
+      EXPECT_TRUE(world.calls("docker").empty()) << c.name;  // no engine looked for
+    }
+    EXPECT_FALSE(std::filesystem::exists(world.root() / "cache" / "runner-build")) << c.name;
+  }
+}
+
+TEST(RunnerBuild, AToolThatCannotStartIsBuildFailedWithTheReason) {
+  FakeWorld world;
+  running_engine(world, "docker");
+  auto staged = stage_runner(world.root() / "resources", world.root() / "cache");
+  const Engine missing{(world.root() / "gone" / "docker").string(), Kind::docker};
+  const auto result = build_image(world.host(linux_runner_profile()), missing,
+                                  std::get<Staged>(staged), "pc_abcdefghij0123456789", {});
+  ASSERT_TRUE(std::holds_alternative<Failure>(result));
+  EXPECT_EQ(std::get<Failure>(result).code, "build_failed");
+  EXPECT_EQ(std::get<Failure>(result).detail, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace murra::runner
