@@ -3,7 +3,8 @@
 import { initialWorkspaceState } from '../web/core/store/initial';
 import { patchMessage } from '../web/core/store/merge';
 import { MessageList } from '../web/core/store/message-list';
-import { get, update } from '../web/core/store/store';
+import { messagesOfChat } from '../web/core/store/selectors';
+import { get, subscribe, update } from '../web/core/store/store';
 import type { Message } from '../web/core/store/types';
 
 const APPENDS = 10_000;
@@ -34,21 +35,25 @@ function appendText(more: string) {
     m.kind === 'text' ? { ...m, text: { de: m.text.de + more, en: m.text.de + more } } : m;
 }
 
-function run(count: number): number {
+function run(count: number, withScreen = false): number {
   const id = hold(count);
+  // A chat screen reads its chat's messages after every change, as the store hook does.
+  const chatId = get().messages.get(id)?.chatId ?? '';
+  const stop = withScreen ? subscribe((s) => void messagesOfChat(s, chatId)) : () => {};
   const piece = appendText(' x');
   const started = performance.now();
   for (let i = 0; i < APPENDS; i++) patchMessage(id, piece);
   const elapsed = performance.now() - started;
+  stop();
   const last = get().messages.get(id);
   if (last?.kind !== 'text' || last.text.de.length < APPENDS * 2) throw new Error('appends lost');
   return elapsed;
 }
 
 // The machine is shared, so each figure is the median of five runs after a warm-up pass.
-function median(count: number): number {
-  run(count);
-  const times = Array.from({ length: 5 }, () => run(count)).sort((a, b) => a - b);
+function median(count: number, withScreen = false): number {
+  run(count, withScreen);
+  const times = Array.from({ length: 5 }, () => run(count, withScreen)).sort((a, b) => a - b);
   return times[2];
 }
 
@@ -61,3 +66,7 @@ console.log(
   `patchMessage x${APPENDS} with 20,000 messages held: ${many.toFixed(1)} ms (median of 5)`,
 );
 console.log(`ratio (20,000 / 100): ${(many / few).toFixed(2)}`);
+const screen = median(20_000, true);
+console.log(
+  `patchMessage x${APPENDS} with 20,000 held and a chat screen reading its chat: ${screen.toFixed(1)} ms`,
+);

@@ -76,6 +76,18 @@ describe('MessageList', () => {
     expect(list.findTmp((m) => m.chatId === 'c1')?.id).toBe('tmp-9');
   });
 
+  it('hands the array of an untouched chat on to the next version', () => {
+    const many = Array.from({ length: 400 }, (_, i) => msg(`m${i}`, i % 2 ? 'c1' : 'c2'));
+    const before = MessageList.from(many);
+    const c1 = before.ofChat('c1');
+    const patched = before.replaceAt(398, { ...many[398], at: '10:00' }); // a c2 message
+    expect(patched.ofChat('c1')).toBe(c1);
+    expect(patched.ofChat('c2')).not.toBe(before.ofChat('c2'));
+    const appended = patched.append(msg('new', 'c2'));
+    expect(appended.ofChat('c1')).toBe(c1);
+    expect(appended.append(msg('new2', 'c1')).ofChat('c1')).toHaveLength(201);
+  });
+
   it('gives the same per-chat array for the same version', () => {
     const list = MessageList.from([msg('a', 'c1'), msg('b', 'c2')]);
     expect(list.ofChat('c1')).toBe(list.ofChat('c1'));

@@ -39,11 +39,48 @@ function groupChunk(
   return groups;
 }
 
+// A changed chunk keeps the groupings of its old self for every key the change did not touch.
+function carryGroups(from: Chunk, to: Chunk, changed: readonly Message[]): void {
+  for (const [cache, keyOf] of [
+    [chunkByChat, (m: Message) => m.chatId],
+    [chunkByKind, (m: Message) => m.kind],
+  ] as const) {
+    const old = cache.get(from);
+    if (!old) continue;
+    const groups = new Map(old);
+    for (const key of new Set(changed.map(keyOf))) {
+      const group = to.filter((m) => keyOf(m) === key);
+      if (group.length) groups.set(key, group);
+      else groups.delete(key);
+    }
+    cache.set(to, groups);
+  }
+}
+
+// Array.prototype.flat is slow in engines that matter here; a plain copy loop is not.
+function joined(pieces: readonly (readonly Message[])[]): Message[] {
+  let total = 0;
+  for (const piece of pieces) total += piece.length;
+  const out = new Array<Message>(total);
+  let at = 0;
+  for (const piece of pieces) for (let i = 0; i < piece.length; i++) out[at++] = piece[i];
+  return out;
+}
+
 function isTmp(m: Message): boolean {
   return m.id.startsWith('tmp-');
 }
 
 const EMPTY: readonly Message[] = Object.freeze([]);
+
+interface Grouping {
+  readonly pieces: readonly Message[][];
+  readonly result: readonly Message[];
+}
+
+function samePieces(a: readonly Message[][], b: readonly Message[][]): boolean {
+  return a.length === b.length && a.every((piece, i) => piece === b[i]);
+}
 
 export class MessageList implements Iterable<Message> {
   /** The empty list. */
@@ -51,8 +88,13 @@ export class MessageList implements Iterable<Message> {
 
   private index: IdIndex | null = null;
   private flat: readonly Message[] | null = null;
-  private byChat: Map<string, readonly Message[]> | null = null;
-  private byKind: Map<string, readonly Message[]> | null = null;
+  // Per-chat and per-kind results of this version, and those of the version it came from:
+  // a result whose pieces are all unchanged is handed on, so screens showing an untouched
+  // chat keep the very same array and need not render again.
+  private byChat: Map<string, Grouping> | null = null;
+  private byKind: Map<string, Grouping> | null = null;
+  private inheritedByChat: Map<string, Grouping> | null = null;
+  private inheritedByKind: Map<string, Grouping> | null = null;
 
   private constructor(
     private readonly chunks: readonly Chunk[],
@@ -106,20 +148,20 @@ export class MessageList implements Iterable<Message> {
 
   /** All messages as one array in store order (built once per version). */
   toArray(): readonly Message[] {
-    if (!this.flat) this.flat = this.chunks.length === 1 ? this.chunks[0] : this.chunks.flat();
+    if (!this.flat) this.flat = this.chunks.length === 1 ? this.chunks[0] : joined(this.chunks);
     return this.flat;
   }
 
   /** The messages of one chat, in store order; the same array for the same version. */
   ofChat(chatId: string): readonly Message[] {
     this.byChat ??= new Map();
-    return this.grouped(this.byChat, chunkByChat, (m) => m.chatId, chatId);
+    return this.grouped(this.byChat, this.inheritedByChat, chunkByChat, (m) => m.chatId, chatId);
   }
 
   /** The messages of one kind, in store order; the same array for the same version. */
   ofKind(kind: string): readonly Message[] {
     this.byKind ??= new Map();
-    return this.grouped(this.byKind, chunkByKind, (m) => m.kind, kind);
+    return this.grouped(this.byKind, this.inheritedByKind, chunkByKind, (m) => m.kind, kind);
   }
 
   find(predicate: (m: Message) => boolean): Message | undefined {
@@ -167,6 +209,7 @@ export class MessageList implements Iterable<Message> {
     chunk[position % CHUNK] = next;
     const chunks = this.chunks.slice();
     chunks[c] = chunk;
+    carryGroups(this.chunks[c], chunk, [previous, next]);
     const sameId = previous.id === next.id;
     let tmpIds = this.tmpIds;
     if (!sameId && (isTmp(previous) || isTmp(next))) {
@@ -174,6 +217,7 @@ export class MessageList implements Iterable<Message> {
       if (isTmp(next)) tmpIds = this.tmpIdsInOrder(tmpIds, next.id, position);
     }
     const list = new MessageList(chunks, this.length, tmpIds);
+    list.inheritFrom(this);
     const index = this.index;
     // A new id that is already held elsewhere leaves the new version to build its own index.
     if (index && index.owner === this && (sameId || !index.positions.has(next.id))) {
@@ -194,11 +238,13 @@ export class MessageList implements Iterable<Message> {
     if (last >= 0 && this.chunks[last].length < CHUNK) {
       chunks = this.chunks.slice();
       chunks[last] = [...this.chunks[last], message];
+      carryGroups(this.chunks[last], chunks[last], [message]);
     } else {
       chunks = [...this.chunks, [message]];
     }
     const tmpIds = isTmp(message) ? [...this.tmpIds, message.id] : this.tmpIds;
     const list = new MessageList(chunks, this.length + 1, tmpIds);
+    list.inheritFrom(this);
     const index = this.index;
     if (index && index.owner === this && !index.positions.has(message.id)) {
       index.positions.set(message.id, this.length);
@@ -244,21 +290,31 @@ export class MessageList implements Iterable<Message> {
     return out;
   }
 
+  private inheritFrom(previous: MessageList): void {
+    this.inheritedByChat = previous.byChat ?? previous.inheritedByChat;
+    this.inheritedByKind = previous.byKind ?? previous.inheritedByKind;
+  }
+
   private grouped(
-    memo: Map<string, readonly Message[]>,
+    memo: Map<string, Grouping>,
+    inherited: Map<string, Grouping> | null,
     cache: WeakMap<Chunk, Map<string, Message[]>>,
     keyOf: (m: Message) => string,
     key: string,
   ): readonly Message[] {
     const known = memo.get(key);
-    if (known) return known;
+    if (known) return known.result;
     const pieces: Message[][] = [];
     for (const chunk of this.chunks) {
       const group = groupChunk(cache, chunk, keyOf).get(key);
       if (group) pieces.push(group);
     }
-    const result = pieces.length === 0 ? EMPTY : pieces.length === 1 ? pieces[0] : pieces.flat();
-    memo.set(key, result);
+    const before = inherited?.get(key);
+    let result: readonly Message[];
+    if (before && samePieces(before.pieces, pieces)) result = before.result;
+    else if (pieces.length === 0) result = EMPTY;
+    else result = pieces.length === 1 ? pieces[0] : joined(pieces);
+    memo.set(key, { pieces, result });
     return result;
   }
 }
