@@ -1,0 +1,225 @@
+#include "areas/model_keys.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <stdexcept>
+
+#include "areas/access.h"
+#include "areas/model_http.h"
+#include "areas/records.h"
+#include "core/crypto.h"
+#include "core/text.h"
+
+namespace murra::cloud {
+
+KeyVault::KeyVault(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    randombytes_buf(key_.data(), key_.size());
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create the key file " + path);
+    bool written = ::write(fd, key_.data(), key_.size()) == static_cast<ssize_t>(key_.size());
+    ::fsync(fd);
+    ::close(fd);
+    if (!written) throw std::runtime_error("cannot write the key file " + path);
+    return;
+  }
+  ::fchmod(fd, 0600);
+  ssize_t n = ::read(fd, key_.data(), key_.size());
+  ::close(fd);
+  if (n != static_cast<ssize_t>(key_.size())) throw std::runtime_error("bad key file " + path);
+}
+
+std::string KeyVault::seal(const std::string& secret) const {
+  std::string out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + secret.size(), '\0');
+  auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+  randombytes_buf(bytes, crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(bytes + crypto_secretbox_NONCEBYTES,
+                        reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), bytes,
+                        key_.data());
+  std::string encoded = base64Url(out);
+  sodium_memzero(out.data(), out.size());
+  return encoded;
+}
+
+std::optional<std::string> KeyVault::open(const std::string& sealed) const {
+  std::string raw(sealed.size(), '\0');
+  std::size_t length = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), sealed.data(),
+                        sealed.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
+      length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+    return std::nullopt;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+  std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                 bytes + crypto_secretbox_NONCEBYTES,
+                                 length - crypto_secretbox_NONCEBYTES, bytes, key_.data()) != 0) {
+    return std::nullopt;
+  }
+  return plain;
+}
+
+std::vector<Migration> modelKeyMigrations() {
+  return {{"model_keys", 1, R"SQL(
+CREATE TABLE model_keys (
+  workspace_id TEXT NOT NULL,
+  provider TEXT NOT NULL,
+  sealed TEXT NOT NULL,
+  base_url TEXT NOT NULL DEFAULT '',
+  set_by TEXT NOT NULL,
+  set_at INTEGER NOT NULL,
+  PRIMARY KEY (workspace_id, provider)
+);
+)SQL"}};
+}
+
+std::optional<StoredKey> loadKey(Services& s, const KeyVault& vault, const std::string& workspaceId,
+                                 const std::string& provider) {
+  auto row = s.db->queryOne(
+      "SELECT sealed, base_url FROM model_keys WHERE workspace_id = ? AND provider = ?",
+      {workspaceId, provider});
+  if (!row) return std::nullopt;
+  auto secret = vault.open(row->text(0));
+  if (!secret) return std::nullopt;
+  return StoredKey{*secret, row->text(1)};
+}
+
+std::string providerBaseUrl(const ModelSettings& settings, const std::string& provider,
+                            const StoredKey& key) {
+  if (provider == "custom") return key.baseUrl;
+  auto it = settings.providerUrls.find(provider);
+  return it == settings.providerUrls.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> authHeaders(const std::string& provider, const std::string& secret) {
+  if (provider == "anthropic") {
+    return {"x-api-key: " + secret, "anthropic-version: 2023-06-01"};
+  }
+  return {"authorization: Bearer " + secret};
+}
+
+std::optional<std::string> checkedBaseUrl(const std::string& address) {
+  // scheme://host[:port][/path], nothing else: no user info, query or fragment.
+  static const std::regex pattern(
+      R"(^(https?)://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)(:[0-9]{1,5})?(/[A-Za-z0-9._~!$&'()*+,;=:%/-]*)?$)");
+  std::smatch m;
+  if (address.size() > 500 || !std::regex_match(address, m, pattern)) return std::nullopt;
+  std::string scheme = toLower(m[1].str());
+  std::string host = toLower(m[2].str());
+  if (scheme == "http") {
+    bool loopback =
+        host == "localhost" || host == "[::1]" ||
+        std::regex_match(host, std::regex(R"(^127\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}$)"));
+    if (!loopback) return std::nullopt;
+  }
+  std::string clean = address;
+  while (!clean.empty() && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+namespace {
+
+struct CheckOutcome {
+  std::string error;  // "" when the key works
+  std::vector<std::string> models;
+};
+
+CheckOutcome checkWithProvider(const std::string& provider, const std::string& base,
+                               const std::string& secret) {
+  HttpCall call;
+  call.url = provider == "anthropic" ? base + "/v1/models" : base + "/models";
+  call.headers = authHeaders(provider, secret);
+  call.connectSeconds = 8;
+  call.totalSeconds = 20;
+  call.stallSeconds = 15;
+  HttpResult result = httpCall(call);
+  if (result.status == 401 || result.status == 403) return {"invalid_key", {}};
+  if (result.status < 200 || result.status >= 300) return {"unreachable", {}};
+  Json answer = Json::parse(result.body, nullptr, false);
+  if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_array()) {
+    return {"unreachable", {}};
+  }
+  CheckOutcome outcome;
+  if (provider == "anthropic") return outcome;  // its models are the Claude catalogue
+  for (const auto& entry : answer["data"]) {
+    if (entry.is_object() && entry.contains("id") && entry["id"].is_string()) {
+      outcome.models.push_back(entry["id"].get<std::string>());
+    } else if (entry.is_string()) {
+      outcome.models.push_back(entry.get<std::string>());
+    }
+  }
+  return outcome;
+}
+
+bool plausibleSecret(const std::string& key) {
+  if (key.empty() || key.size() > 1000) return false;
+  for (unsigned char c : key) {
+    if (c <= 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void registerKeyRoutes(Router& router, Services& s, const ModelSettings& settings,
+                       const KeyVault& vault) {
+  router.put("/api/keys/:provider", [&s, &settings, &vault](Request& r) {
+    Member m = requireMember(s, r);
+    std::string provider = r.param("provider");
+    if (!isKeyProvider(provider)) throw HttpError(404, "not_found", "Unknown provider.");
+    if (!m.isAdmin()) throw HttpError(403, "forbidden", "Only owners and admins change keys.");
+    Json body = r.jsonObject();
+    std::string key = trim(requiredString(body, "key"));
+    if (!plausibleSecret(key)) throw HttpError(400, "invalid_key");
+    StoredKey stored{key, ""};
+    if (provider == "custom") {
+      auto base = checkedBaseUrl(trim(optionalString(body, "baseUrl").value_or("")));
+      if (!base) throw HttpError(400, "invalid_base_url");
+      stored.baseUrl = *base;
+    }
+    std::string base = providerBaseUrl(settings, provider, stored);
+    CheckOutcome check = checkWithProvider(provider, base, key);
+    if (check.error == "invalid_key") throw HttpError(400, "invalid_key");
+    if (!check.error.empty()) throw HttpError(502, "unreachable");
+    std::string last4 = key.size() > 4 ? key.substr(key.size() - 4) : key;
+    Json record = {
+        {"id", provider}, {"provider", provider}, {"last4", last4}, {"models", check.models}};
+    if (provider == "custom") record["baseUrl"] = stored.baseUrl;
+    s.db->transaction([&] {
+      s.db->execute(
+          "INSERT INTO model_keys (workspace_id, provider, sealed, base_url, set_by, set_at)"
+          " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (workspace_id, provider) DO UPDATE SET"
+          " sealed = excluded.sealed, base_url = excluded.base_url, set_by = excluded.set_by,"
+          " set_at = excluded.set_at",
+          {m.workspaceId, provider, vault.seal(key), stored.baseUrl, m.personId, s.now()});
+      // Replace rather than update, so the record moves to the end of the bootstrap's list.
+      deleteRecord(s, m.workspaceId, "key", provider);
+      putRecord(s, m.workspaceId, "key", record);
+      return true;
+    });
+    return jsonResponse(record);
+  });
+
+  router.del("/api/keys/:provider", [&s](Request& r) {
+    Member m = requireMember(s, r);
+    std::string provider = r.param("provider");
+    if (!isKeyProvider(provider)) throw HttpError(404, "not_found", "Unknown provider.");
+    if (!m.isAdmin()) throw HttpError(403, "forbidden", "Only owners and admins change keys.");
+    s.db->transaction([&] {
+      s.db->execute("DELETE FROM model_keys WHERE workspace_id = ? AND provider = ?",
+                    {m.workspaceId, provider});
+      deleteRecord(s, m.workspaceId, "key", provider);
+      return true;
+    });
+    s.hub.publish(m.workspaceId, {{"type", "refresh"}});
+    return jsonResponse(Json::object());
+  });
+}
+
+}  // namespace murra::cloud

@@ -1,0 +1,49 @@
+// The workspace's model keys: sealed with libsodium's secretbox under a key file that only the
+// program's user may read (0600), checked with the provider before they are stored, never
+// logged and never sent back. The public part (provider, last4, models, baseUrl) is a "key"
+// record that the bootstrap hands to every member.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "app.h"
+#include "areas/model_settings.h"
+
+namespace murra::cloud {
+
+class KeyVault {
+ public:
+  // Reads or creates `path` (0600). Throws when the file cannot be read or made.
+  explicit KeyVault(const std::string& path);
+  std::string seal(const std::string& secret) const;  // nonce + box, base64url
+  std::optional<std::string> open(const std::string& sealed) const;
+
+ private:
+  std::array<unsigned char, 32> key_{};
+};
+
+struct StoredKey {
+  std::string secret;
+  std::string baseUrl;  // custom only
+};
+
+std::vector<Migration> modelKeyMigrations();
+std::optional<StoredKey> loadKey(Services& s, const KeyVault& vault, const std::string& workspaceId,
+                                 const std::string& provider);
+
+// Where a provider's API lives for a workspace: the settings' address, or the custom server.
+std::string providerBaseUrl(const ModelSettings& settings, const std::string& provider,
+                            const StoredKey& key);
+// Headers that carry the key to the provider.
+std::vector<std::string> authHeaders(const std::string& provider, const std::string& secret);
+
+// A custom server address is https, or plain http on a loopback host, without credentials;
+// answers the address without trailing slashes, or nullopt.
+std::optional<std::string> checkedBaseUrl(const std::string& address);
+
+void registerKeyRoutes(Router& router, Services& s, const ModelSettings& settings,
+                       const KeyVault& vault);
+
+}  // namespace murra::cloud

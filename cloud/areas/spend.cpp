@@ -1,0 +1,155 @@
+#include "areas/spend.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "areas/bootstrap_answer.h"
+#include "areas/records.h"
+
+namespace murra::cloud {
+
+std::vector<Migration> spendMigrations() {
+  return {{"spend", 1, R"SQL(
+CREATE TABLE ai_usage (
+  workspace_id TEXT NOT NULL,
+  month TEXT NOT NULL,
+  bot_id TEXT NOT NULL,
+  bot_name TEXT NOT NULL,
+  provider TEXT NOT NULL,
+  model TEXT NOT NULL,
+  input_tokens INTEGER NOT NULL,
+  output_tokens INTEGER NOT NULL,
+  eur REAL,
+  at INTEGER NOT NULL
+);
+CREATE INDEX ai_usage_by_month ON ai_usage (workspace_id, month);
+)SQL"}};
+}
+
+std::string monthOf(int64_t epochMs) {
+  std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d", tm.tm_year + 1900, tm.tm_mon + 1);
+  return text;
+}
+
+void bookUsage(Services& s, const ModelSettings& settings, const std::string& workspaceId,
+               const Usage& usage) {
+  std::string identifier =
+      usage.provider == "anthropic" ? usage.model : usage.provider + "/" + usage.model;
+  DbValue eur = nullptr;
+  auto price = settings.prices.find(identifier);
+  if (price != settings.prices.end()) {
+    eur = (static_cast<double>(usage.inputTokens) * price->second.inEur +
+           static_cast<double>(usage.outputTokens) * price->second.outEur) /
+          1e6;
+  }
+  s.db->execute(
+      "INSERT INTO ai_usage (workspace_id, month, bot_id, bot_name, provider, model,"
+      " input_tokens, output_tokens, eur, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {workspaceId, monthOf(s.now()), usage.botId, usage.botName, usage.provider, usage.model,
+       usage.inputTokens, usage.outputTokens, eur, s.now()});
+  s.hub.publish(workspaceId, {{"type", "spend.changed"}});
+}
+
+double spentThisMonth(Services& s, const std::string& workspaceId) {
+  auto row = s.db->queryOne(
+      "SELECT COALESCE(SUM(eur), 0) FROM ai_usage WHERE workspace_id = ? AND month = ?",
+      {workspaceId, monthOf(s.now())});
+  return row ? row->real(0) : 0.0;
+}
+
+std::optional<double> monthlyLimit(Services& s, const std::string& workspaceId) {
+  auto row = s.db->queryOne("SELECT ai_limit_eur FROM workspaces WHERE id = ?", {workspaceId});
+  if (!row || row->isNull(0)) return std::nullopt;
+  return row->real(0);
+}
+
+bool limitReached(Services& s, const std::string& workspaceId) {
+  auto limit = monthlyLimit(s, workspaceId);
+  return limit && spentThisMonth(s, workspaceId) >= *limit;
+}
+
+namespace {
+
+Json money(double eur) { return std::round(eur * 1e6) / 1e6; }
+
+Json summary(Services& s, const std::string& workspaceId) {
+  double eur = spentThisMonth(s, workspaceId);
+  auto limit = monthlyLimit(s, workspaceId);
+  return {{"ok", !limit || eur < *limit},
+          {"eur", money(eur)},
+          {"limitEur", limit ? Json(*limit) : Json(nullptr)}};
+}
+
+Json spendAnswer(Services& s, const std::string& workspaceId) {
+  std::string month = monthOf(s.now());
+  Json answer = summary(s, workspaceId);
+  answer.erase("ok");
+  answer["month"] = month;
+  auto unpriced = s.db->queryOne(
+      "SELECT COALESCE(SUM(input_tokens + output_tokens), 0) FROM ai_usage"
+      " WHERE workspace_id = ? AND month = ? AND eur IS NULL",
+      {workspaceId, month});
+  answer["unpricedTokens"] = unpriced ? unpriced->integer(0) : 0;
+  // A bot's or model's amount is null when none of its use was priced.
+  Json bots = Json::array();
+  for (auto& row :
+       s.db->query("SELECT bot_id, SUM(eur), COUNT(eur), SUM(input_tokens + output_tokens),"
+                   " MAX(rowid) FROM ai_usage WHERE workspace_id = ? AND month = ? GROUP BY bot_id"
+                   " ORDER BY SUM(COALESCE(eur, 0)) DESC, SUM(input_tokens + output_tokens) DESC",
+                   {workspaceId, month})) {
+    auto bot = getRecord(s, workspaceId, "bot", row.text(0));
+    bots.push_back(
+        {{"botId", row.text(0)},
+         {"name", bot && bot->is_object() ? Json(bot->value("name", "")) : Json(nullptr)},
+         {"eur", row.integer(2) > 0 ? money(row.real(1)) : Json(nullptr)},
+         {"tokens", row.integer(3)}});
+  }
+  answer["bots"] = bots;
+  Json models = Json::array();
+  for (auto& row :
+       s.db->query("SELECT provider, model, SUM(eur), COUNT(eur), SUM(input_tokens + output_tokens)"
+                   " FROM ai_usage WHERE workspace_id = ? AND month = ? GROUP BY provider, model"
+                   " ORDER BY SUM(COALESCE(eur, 0)) DESC, SUM(input_tokens + output_tokens) DESC",
+                   {workspaceId, month})) {
+    models.push_back({{"provider", row.text(0)},
+                      {"model", row.text(1)},
+                      {"eur", row.integer(3) > 0 ? money(row.real(2)) : Json(nullptr)},
+                      {"tokens", row.integer(4)}});
+  }
+  answer["models"] = models;
+  return answer;
+}
+
+}  // namespace
+
+void registerSpendRoutes(Router& router, Services& s) {
+  router.get("/api/spend", [&s](Request& r) {
+    Member m = requireMember(s, r);
+    if (!m.isAdmin()) throw HttpError(403, "forbidden", "Only owners and admins see the spend.");
+    return jsonResponse(spendAnswer(s, m.workspaceId));
+  });
+  // Hosted models are not offered by this cloud: no record and an empty list.
+  router.get("/api/orvex-ai", [&s](Request& r) {
+    requireMember(s, r);
+    return jsonResponse(nullptr);
+  });
+  router.get("/api/orvex-ai/models", [&s](Request& r) {
+    requireMember(s, r);
+    return jsonResponse({{"models", Json::array()}});
+  });
+}
+
+void addSpendBootstrap(Services& s, std::shared_ptr<void> keepAlive) {
+  // The part holds the area's long-lived state (its worker threads), so that state lives
+  // exactly as long as the services it works on and ends before them.
+  s.bootstrapParts.push_back([&s, keepAlive](const Member& m, BootstrapAnswer& answer) {
+    answer.fields["spend"] = m.isAdmin() ? summary(s, m.workspaceId) : Json(nullptr);
+    answer.fields["orvexAi"] = nullptr;
+  });
+}
+
+}  // namespace murra::cloud

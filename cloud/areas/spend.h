@@ -1,0 +1,38 @@
+// AI spend: every answer a bot gets from a model is booked with its token counts and, for
+// priced models, its cost in euros. Owners and admins read the month's figures; the monthly
+// limit (the workspace's aiLimitEur) stops replies once reached.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app.h"
+#include "areas/access.h"
+#include "areas/model_settings.h"
+
+namespace murra::cloud {
+
+struct Usage {
+  std::string botId;
+  std::string botName;
+  std::string provider;
+  std::string model;  // the provider's model as the bot's identifier names it
+  int64_t inputTokens = 0;
+  int64_t outputTokens = 0;
+};
+
+std::vector<Migration> spendMigrations();
+// "YYYY-MM" of the cloud clock (UTC).
+std::string monthOf(int64_t epochMs);
+// Books the usage (priced by the settings) and announces "spend.changed".
+void bookUsage(Services& s, const ModelSettings& settings, const std::string& workspaceId,
+               const Usage& usage);
+double spentThisMonth(Services& s, const std::string& workspaceId);
+std::optional<double> monthlyLimit(Services& s, const std::string& workspaceId);
+bool limitReached(Services& s, const std::string& workspaceId);
+
+void registerSpendRoutes(Router& router, Services& s);
+// The bootstrap's "spend" summary for owners and admins, null for members; "orvexAi" null.
+void addSpendBootstrap(Services& s, std::shared_ptr<void> keepAlive);
+
+}  // namespace murra::cloud
