@@ -92,5 +92,6 @@ describe('MessageList', () => {
     const list = MessageList.from([msg('a', 'c1'), msg('b', 'c2')]);
     expect(list.ofChat('c1')).toBe(list.ofChat('c1'));
     expect(list.ofChat('none')).toEqual([]);
+    expect(JSON.parse(JSON.stringify({ list })).list.map((m: Message) => m.id)).toEqual(['a', 'b']);
   });
 });

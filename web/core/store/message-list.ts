@@ -152,6 +152,11 @@ export class MessageList implements Iterable<Message> {
     return this.flat;
   }
 
+  /** Serialises as the plain array (for logs and snapshots). */
+  toJSON(): readonly Message[] {
+    return this.toArray();
+  }
+
   /** The messages of one chat, in store order; the same array for the same version. */
   ofChat(chatId: string): readonly Message[] {
     this.byChat ??= new Map();
