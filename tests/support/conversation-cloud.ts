@@ -53,14 +53,14 @@ export class TestCloud {
 
   static async start(env: Record<string, string> = {}): Promise<TestCloud> {
     const binary =
-      process.env.MURRA_CLOUD_BIN ?? path.join(root, process.env.BUILD_DIR ?? 'build', 'cloud/murra-cloud');
+      process.env.MURRA_CLOUD_BIN ??
+      path.join(root, process.env.BUILD_DIR ?? 'build', 'cloud/murra-cloud');
     const port = await freePort();
     const dataDir = mkdtempSync(path.join(tmpdir(), 'murra-cloud-test-'));
-    const child = spawn(
-      binary,
-      ['--test-control', '--port', String(port), '--data-dir', dataDir],
-      { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] },
-    );
+    const child = spawn(binary, ['--test-control', '--port', String(port), '--data-dir', dataDir], {
+      env: { ...process.env, ...env },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
     const output: string[] = [];
     child.stdout?.on('data', (d: Buffer) => output.push(d.toString()));
     child.stderr?.on('data', (d: Buffer) => output.push(d.toString()));
@@ -181,7 +181,8 @@ export class TestCloud {
         if (seen) return Promise.resolve(seen);
         return new Promise((resolve, reject) => {
           const timer = setTimeout(
-            () => reject(new Error(`no matching event; got ${events.map((e) => e.type).join(', ')}`)),
+            () =>
+              reject(new Error(`no matching event; got ${events.map((e) => e.type).join(', ')}`)),
             timeoutMs,
           );
           waiters.push({

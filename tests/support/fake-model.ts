@@ -87,7 +87,12 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
       body = raw;
     }
     const path = (req.url ?? '/').split('?')[0];
-    const recorded: RecordedRequest = { method: req.method ?? 'GET', path, headers: req.headers, body };
+    const recorded: RecordedRequest = {
+      method: req.method ?? 'GET',
+      path,
+      headers: req.headers,
+      body,
+    };
     requests.push(recorded);
     const anthropicKey = req.headers['x-api-key'];
     const bearer = /^Bearer (.+)$/.exec(req.headers.authorization ?? '')?.[1];
@@ -130,12 +135,22 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
     if (anthropic) {
       send('message_start', {
         type: 'message_start',
-        message: { id: 'msg_fake', role: 'assistant', usage: { input_tokens: state.usage.input, output_tokens: 1 } },
+        message: {
+          id: 'msg_fake',
+          role: 'assistant',
+          usage: { input_tokens: state.usage.input, output_tokens: 1 },
+        },
       });
-      send('content_block_start', { type: 'content_block_start', index: 0, content_block: { type: 'text', text: '' } });
+      send('content_block_start', {
+        type: 'content_block_start',
+        index: 0,
+        content_block: { type: 'text', text: '' },
+      });
     }
     for (let i = 0; i < parts.length; i++) {
       if (state.behaviour === 'fail-midway' && i === Math.min(2, parts.length - 1)) {
+        // Let the pieces written so far reach the peer, then drop the connection.
+        await sleep(100);
         res.socket?.destroy();
         return;
       }
@@ -146,7 +161,11 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
           delta: { type: 'text_delta', text: parts[i] },
         });
       } else {
-        send(null, { id: 'c1', object: 'chat.completion.chunk', choices: [{ index: 0, delta: { content: parts[i] } }] });
+        send(null, {
+          id: 'c1',
+          object: 'chat.completion.chunk',
+          choices: [{ index: 0, delta: { content: parts[i] } }],
+        });
       }
       if (state.behaviour === 'slow') await sleep(state.pieceDelayMs);
     }
@@ -159,7 +178,11 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
       });
       send('message_stop', { type: 'message_stop' });
     } else {
-      send(null, { id: 'c1', object: 'chat.completion.chunk', choices: [{ index: 0, delta: {}, finish_reason: 'stop' }] });
+      send(null, {
+        id: 'c1',
+        object: 'chat.completion.chunk',
+        choices: [{ index: 0, delta: {}, finish_reason: 'stop' }],
+      });
       send(null, {
         id: 'c1',
         object: 'chat.completion.chunk',
