@@ -329,8 +329,14 @@ std::string restart_into_current(const Installation& installation) {
 
 void remove_superseded(const Installation& installation) {
   const fs::path marker = installation.root / "superseded";
-  const std::string name = read_file(marker);
   std::error_code error;
+  // Only the version that `current` names may clean up: an older program that has just
+  // installed an update (and may still switch back) leaves everything in place.
+  if (!fs::exists(marker, error) ||
+      fs::canonical(installation.root / "current", error) != installation.running_version) {
+    return;
+  }
+  const std::string name = read_file(marker);
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
     fs::remove(marker, error);
     return;

@@ -35,7 +35,8 @@ Problem install_package(const Installation& installation, std::string_view versi
 // reason is answered.
 std::string restart_into_current(const Installation& installation);
 
-// Removes the version folder that the last install replaced, unless it is the current one.
+// Removes the version folder that the last install replaced, when the program at
+// `installation` is the current version.
 void remove_superseded(const Installation& installation);
 
 }  // namespace murra::update

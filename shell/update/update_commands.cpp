@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "update_facility.h"
@@ -43,7 +44,19 @@ CommandResult text_error(const std::string& text) { return CommandResult::error(
 }  // namespace
 
 UpdateCommands::UpdateCommands(UpdateSettings settings)
-    : settings_(std::move(settings)), pending_(std::make_unique<PendingUpdate>()) {}
+    : settings_(std::move(settings)), pending_(std::make_unique<PendingUpdate>()) {
+  // This program runs, so the version an update replaced is no longer needed. Removing it
+  // happens beside start-up rather than in its way.
+  try {
+    std::thread([settings = settings_] {
+      try {
+        remove_superseded_version(settings);
+      } catch (...) {
+      }
+    }).detach();
+  } catch (...) {
+  }
+}
 
 UpdateCommands::~UpdateCommands() = default;
 

@@ -46,6 +46,8 @@ struct PendingUpdate;
 
 class UpdateCommands {
  public:
+  // Also removes, in the background, the version folder that an update to this program
+  // replaced.
   explicit UpdateCommands(UpdateSettings settings);
   ~UpdateCommands();
   UpdateCommands(const UpdateCommands&) = delete;
@@ -62,8 +64,8 @@ class UpdateCommands {
   std::unique_ptr<PendingUpdate> pending_;
 };
 
-// Called once by the program after it has started: removes the version folder that an
-// update replaced, now that the new version runs. Failures are ignored.
+// Removes the version folder that an update replaced, now that the new version runs.
+// Failures are ignored.
 void remove_superseded_version(const UpdateSettings& settings);
 
 }  // namespace murra

@@ -206,6 +206,12 @@ TEST(SelfInstall, InstallsSwapsAndRestartsIntoTheNewProgram) {
       << entry;
   EXPECT_EQ(entries_in(root), 3u);  // versions, current, superseded: no work folder left
 
+  // The replaced program itself never cleans up: it may still have to switch back.
+  UpdateSettings replaced;
+  replaced.program_path = program;
+  remove_superseded_version(replaced);
+  EXPECT_TRUE(fs::exists(program));
+
   UpdateSettings started;
   started.program_path = root / "current" / "bin" / "orvex-murra";
   remove_superseded_version(started);

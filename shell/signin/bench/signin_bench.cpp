@@ -1,0 +1,117 @@
+// Figures of the sign-in bridge: how long a callback takes to become the event, and what an
+// idle listener costs. The event goes to an in-process sink.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "login_listener.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Arrival {
+  std::mutex mutex;
+  std::condition_variable done;
+  std::optional<Clock::time_point> at;
+};
+
+int connect_to(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// One listener, one callback: microseconds from sending the request line to the event.
+// With `settle`, the client connects first and waits until the listener has accepted, so
+// only the reading and the event are timed; without it the accept pause is included.
+std::optional<double> one_callback(bool settle) {
+  auto arrival = std::make_shared<Arrival>();
+  const murra::CommandResult started = murra::start_login_listener(
+      [arrival](std::string_view, const murra::Json&) {
+        std::lock_guard lock(arrival->mutex);
+        arrival->at = Clock::now();
+        arrival->done.notify_all();
+      },
+      [] {});
+  if (!started.is_ok()) return std::nullopt;
+  const int fd = connect_to(started.value().get<int>());
+  if (fd < 0) return std::nullopt;
+  if (settle) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string request =
+      "GET /callback?code=bench&state=s HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const auto sent = Clock::now();
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::unique_lock lock(arrival->mutex);
+  const bool arrived = arrival->done.wait_for(lock, std::chrono::seconds(5),
+                                              [&] { return arrival->at.has_value(); });
+  ::close(fd);
+  if (!arrived) return std::nullopt;
+  return std::chrono::duration<double, std::micro>(*arrival->at - sent).count();
+}
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[index];
+}
+
+double process_cpu_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+  const int idle_seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+
+  for (bool settle : {true, false}) {
+    std::vector<double> micros;
+    for (int i = 0; i < runs; ++i) {
+      if (auto value = one_callback(settle)) micros.push_back(*value);
+    }
+    if (micros.empty()) {
+      std::printf("callback to event: no callback arrived\n");
+      return 1;
+    }
+    std::printf("callback to event, %s: median %.0f us, p90 %.0f us (%zu runs)\n",
+                settle ? "connection already accepted" : "including the 150 ms accept pause",
+                percentile(micros, 0.5), percentile(micros, 0.9), micros.size());
+  }
+
+  // Idle: one waiting listener and nothing else in this process.
+  const murra::CommandResult idle = murra::start_login_listener(nullptr, nullptr);
+  if (!idle.is_ok()) return 1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double cpu_before = process_cpu_seconds();
+  const auto wall_before = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+  const double cpu = process_cpu_seconds() - cpu_before;
+  const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
+  std::printf("idle listener over %.1f s: %.2f ms CPU (%.4f%% of one core)\n", wall, cpu * 1000,
+              100.0 * cpu / wall);
+  return 0;
+}
