@@ -44,8 +44,9 @@ int connect_to(int port) {
 
 // One listener, one callback: microseconds from sending the request line to the event.
 // With `settle`, the client connects first and waits until the listener has accepted, so
-// only the reading and the event are timed; without it the accept pause is included.
-std::optional<double> one_callback(bool settle) {
+// only the reading and the event are timed. Without it the client arrives `delay` after the
+// listener started, somewhere inside its accept pauses, which are then included.
+std::optional<double> one_callback(bool settle, std::chrono::milliseconds delay) {
   auto arrival = std::make_shared<Arrival>();
   const murra::CommandResult started = murra::start_login_listener(
       [arrival](std::string_view, const murra::Json&) {
@@ -55,6 +56,7 @@ std::optional<double> one_callback(bool settle) {
       },
       [] {});
   if (!started.is_ok()) return std::nullopt;
+  std::this_thread::sleep_for(delay);
   const int fd = connect_to(started.value().get<int>());
   if (fd < 0) return std::nullopt;
   if (settle) std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -91,15 +93,17 @@ int main(int argc, char** argv) {
   for (bool settle : {true, false}) {
     std::vector<double> micros;
     for (int i = 0; i < runs; ++i) {
-      if (auto value = one_callback(settle)) micros.push_back(*value);
+      // Arrivals spread evenly over one 150 ms pause.
+      const std::chrono::milliseconds delay(settle ? 0 : 5 + (i * 37) % 150);
+      if (auto value = one_callback(settle, delay)) micros.push_back(*value);
     }
     if (micros.empty()) {
       std::printf("callback to event: no callback arrived\n");
       return 1;
     }
-    std::printf("callback to event, %s: median %.0f us, p90 %.0f us (%zu runs)\n",
-                settle ? "connection already accepted" : "including the 150 ms accept pause",
-                percentile(micros, 0.5), percentile(micros, 0.9), micros.size());
+    std::printf("callback to event, %s: median %.3f ms, p90 %.3f ms (%zu runs)\n",
+                settle ? "connection already accepted" : "arriving during the accept pauses",
+                percentile(micros, 0.5) / 1000, percentile(micros, 0.9) / 1000, micros.size());
   }
 
   // Idle: one waiting listener and nothing else in this process.
