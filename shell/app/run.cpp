@@ -122,7 +122,8 @@ int run(int argc, char** argv) {
   services.resource_dir = resource_dir(program);
   services.cache_dir = cache_dir(config::kIdentifier);
   Dispatcher dispatcher(std::move(services), state, runtime);
-  // 6. The setup hook has nothing to do.
+  // 6. The setup hook has nothing to do; once started, old update files are cleared away.
+  start_housekeeping(runtime);
 
   // 7. The application context.
   ContextJob job{&options, std::nullopt, {}};

@@ -93,4 +93,9 @@ std::size_t BlockingPool::workers() const {
   return state_->workers;
 }
 
+std::size_t BlockingPool::idle_workers() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->idle;
+}
+
 }  // namespace murra

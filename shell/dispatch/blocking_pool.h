@@ -22,6 +22,7 @@ class BlockingPool {
 
   std::size_t jobs_submitted() const;
   std::size_t workers() const;
+  std::size_t idle_workers() const;
 
   struct State;  // shared with the workers
 

@@ -32,6 +32,12 @@ std::string unknown_command_error(std::string_view name) {
 
 CommandResult runner_install_engine() { return CommandResult::error(Failure{"no_installer", ""}); }
 
+void start_housekeeping([[maybe_unused]] Runtime& runtime) {
+#if MURRA_HAVE_UPDATE
+  runtime.blocking().submit([] { remove_superseded_version(compiled_update_settings()); });
+#endif
+}
+
 namespace {
 
 [[maybe_unused]] CommandResult not_in_build(std::string_view name) {

@@ -55,6 +55,10 @@ class Dispatcher {
   Runtime& runtime_;
 };
 
+// Work the program does once after it has started, on the blocking pool: clearing away the
+// version an installed update replaced.
+void start_housekeeping(Runtime& runtime);
+
 // The one command this build answers by itself.
 CommandResult runner_install_engine();
 

@@ -36,15 +36,20 @@ TEST(BlockingPool, HangingJobsNeverDelayTheNextOne) {
 }
 
 TEST(BlockingPool, IdleWorkersAreReusedAndThenLeave) {
-  BlockingPool pool(100ms);
-  for (int round = 0; round < 5; ++round) {
+  BlockingPool pool(200ms);
+  auto wait_until = [](auto condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(10ms);
+    return condition();
+  };
+  for (int round = 0; round < 3; ++round) {
     std::promise<void> done;
     ASSERT_TRUE(pool.submit([&done] { done.set_value(); }));
     ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    // The worker waits for the next job instead of ending.
+    ASSERT_TRUE(wait_until([&] { return pool.idle_workers() == 1; }));
+    EXPECT_EQ(pool.workers(), 1u);
   }
-  EXPECT_LE(pool.workers(), 2u);
-  for (int i = 0; i < 100 && pool.workers() > 0; ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(pool.workers(), 0u);
+  EXPECT_TRUE(wait_until([&] { return pool.workers() == 0; }));
 }
 
 TEST(BlockingPool, AThrowingJobDoesNotEndThePool) {

@@ -112,8 +112,8 @@ export interface AppSession {
 }
 
 export interface AppOptions {
-  /** Extra environment for the app (and its driver). */
-  env?: Record<string, string>;
+  /** Extra environment for the app (and its driver); a function receives the temporary HOME. */
+  env?: Record<string, string> | ((home: string) => Record<string, string>);
   /** Prepare the temporary HOME before the app starts (e.g. a default browser). */
   prepareHome?: (home: string) => void;
 }
@@ -144,7 +144,7 @@ export async function withApp<T>(
     XDG_RUNTIME_DIR: home,
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
-    ...options.env,
+    ...(typeof options.env === 'function' ? options.env(home) : options.env),
   };
   delete env.WAYLAND_DISPLAY;
   delete env.DBUS_SESSION_BUS_ADDRESS;
@@ -210,6 +210,11 @@ export async function withApp<T>(
   } finally {
     if (driver) await driver.deleteSession().catch(() => undefined);
     await stopProcess(driverProcess);
-    rmSync(home, { recursive: true, force: true });
+    // The app's helper processes may still be writing their caches for a moment.
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch {
+      // A leftover temporary folder is harmless.
+    }
   }
 }
