@@ -28,6 +28,7 @@ LocalHttpServer::LocalHttpServer() {
 LocalHttpServer::~LocalHttpServer() {
   ::shutdown(listener_, SHUT_RDWR);
   thread_.join();
+  for (std::thread& connection : connections_) connection.join();
   ::close(listener_);
 }
 
@@ -49,8 +50,10 @@ void LocalHttpServer::serve() {
   for (;;) {
     const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) return;  // shut down
-    answer(connection);
-    ::close(connection);
+    connections_.emplace_back([this, connection] {
+      answer(connection);
+      ::close(connection);
+    });
   }
 }
 
@@ -87,6 +90,7 @@ void LocalHttpServer::answer(int connection) {
     const auto found = routes_.find(request.target);
     if (found != routes_.end()) route = found->second;
   }
+  std::this_thread::sleep_for(route.delay);
   std::string reply = "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n";
   if (route.status != 204) {
     reply += "Content-Type: " + route.content_type +

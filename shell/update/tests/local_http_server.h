@@ -2,6 +2,7 @@
 // records every request it receives.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@ struct Route {
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
+  std::chrono::milliseconds delay{0};  // waited before answering
 };
 
 struct ReceivedRequest {
@@ -44,6 +46,7 @@ class LocalHttpServer {
   std::map<std::string, Route> routes_;
   std::vector<ReceivedRequest> requests_;
   std::thread thread_;
+  std::vector<std::thread> connections_;  // one per request, so a slow answer holds no other
 };
 
 }  // namespace murra::update::testing

@@ -132,6 +132,34 @@ TEST(SelfInstall, LocatesOnlyPerUserInstallations) {
   EXPECT_FALSE(locate_installation(scratch.path() / "missing"));
 }
 
+TEST(SelfInstall, AnInstallationTheUserCannotWriteGoesThroughThePackageManager) {
+  ScratchFolder scratch;
+  const fs::path program = make_installation(scratch.path() / "install", "#!/bin/sh\n");
+  fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+  // Root may write anywhere, so the check runs as an ordinary user in a child process.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    } else {
+      fs::permissions(scratch.path() / "install", fs::perms::owner_write, fs::perm_options::remove);
+    }
+    const auto found = locate_installation(program);
+    const bool told = !found && found.error().find(
+                                    "is not writable by this user; updates come "
+                                    "through the system's package manager") != std::string::npos;
+    if (!told) std::fprintf(stderr, "child saw: %s\n", found ? "found" : found.error().c_str());
+    ::_exit(told ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(SelfInstall, AFailedRestartSwitchesBack) {
   ScratchFolder scratch;
   const fs::path root = scratch.path() / "install";

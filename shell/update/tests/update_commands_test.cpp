@@ -2,8 +2,11 @@
 // minisign and a per-user installation in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "local_http_server.h"
 #include "test_files.h"
@@ -240,6 +243,35 @@ TEST_F(UpdateCommandsTest, AnInstallationItCannotUpdateSaysSo) {
   EXPECT_NE(error.find("updates come through the package manager"), std::string::npos) << error;
   // Nothing was downloaded.
   for (const auto& request : server_.requests()) EXPECT_NE(request.target, "/packages/good");
+}
+
+TEST_F(UpdateCommandsTest, ADownloadHoldsUpNeitherChecksNorASecondInstall) {
+  update::testing::TestKey stranger = update::testing::make_key(folder_.path(), "stranger");
+  const std::string signature = publish_package("0.3.0", "slow", stranger);
+  Route slow = {200, update::testing::read_bytes(folder_.path() / "package-slow.tar.gz"),
+                "application/octet-stream", std::chrono::milliseconds(1500)};
+  server_.set_route("/packages/slow", slow);
+  offer("0.3.0", std::nullopt, "slow", signature);
+  UpdateCommands commands(settings());
+  ASSERT_TRUE(commands.check().is_ok());
+
+  std::atomic<bool> first_done = false;
+  std::string first_error;
+  std::thread first([&] {
+    first_error = error_of(commands.install());
+    first_done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The first install took the update: a second one finds nothing.
+  EXPECT_EQ(error_of(commands.install()), "no update is waiting");
+  // A check runs to its end while the download goes on, and stores what it found.
+  const CommandResult during = commands.check();
+  EXPECT_FALSE(first_done);
+  EXPECT_EQ(during.value().dump(), R"({"version":"0.3.0","notes":null})");
+  first.join();
+  EXPECT_EQ(first_error, "the update was signed with a different key");
+  EXPECT_EQ(error_of(commands.install()), "the update was signed with a different key");
+  expect_installation_untouched();
 }
 
 }  // namespace
