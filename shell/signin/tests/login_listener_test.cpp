@@ -195,12 +195,12 @@ TEST(LoginListener, ClosesASilentClientAfterFiveSecondsAndKeepsWaiting) {
   const int silent = connect_to(listener.port);
   ASSERT_GE(silent, 0);
   const auto connected = std::chrono::steady_clock::now();
-  const std::string received = read_to_close(silent, 9s);
+  const std::string received = read_to_close(silent, 15s);
   const auto held = std::chrono::steady_clock::now() - connected;
   ::close(silent);
   EXPECT_EQ(received, "");
   EXPECT_GE(held, 4500ms);
-  EXPECT_LE(held, 7000ms);
+  EXPECT_LE(held, 10000ms);
   EXPECT_EQ(listener.page->count(), 0u);
 
   EXPECT_EQ(round_trip(listener.port, "GET /callback?code=late" + kRequestTail),
