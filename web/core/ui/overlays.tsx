@@ -8,10 +8,20 @@ import { CheckIcon, CloseIcon } from './icons';
 import { uiTexts } from './lang';
 import { useUiText } from './text';
 
+const TEXT_INPUT = /^(text|search|email|url|tel|password|number)$/;
+
+/** The first text input, text area, select or button in the sheet that is not a close control. */
 function firstEntryControl(root: HTMLElement): HTMLElement {
-  const candidates = focusableIn(root).filter((el) => !el.hasAttribute('data-close'));
-  const entry = candidates.find((el) => /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName));
-  return entry ?? candidates.find((el) => el.tagName === 'BUTTON') ?? root;
+  const first = focusableIn(root).find((el) => {
+    if (el.hasAttribute('data-close')) return false;
+    if (el instanceof HTMLInputElement) return TEXT_INPUT.test(el.type || 'text');
+    return (
+      el instanceof HTMLTextAreaElement ||
+      el instanceof HTMLSelectElement ||
+      el instanceof HTMLButtonElement
+    );
+  });
+  return first ?? root;
 }
 
 export function Sheet(props: {

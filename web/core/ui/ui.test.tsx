@@ -49,6 +49,17 @@ describe('Sheet', () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  it('focuses the first control in order, skipping the close button and checkboxes', () => {
+    render(
+      <Sheet open title="Filter" onClose={() => {}}>
+        <input type="checkbox" aria-label="Alle" />
+        <Button>Vorher</Button>
+        <TextInput aria-label="Suche" />
+      </Sheet>,
+    );
+    expect(document.activeElement).toBe(screen.getByText('Vorher'));
+  });
+
   it('closes on the backdrop and on its close button', () => {
     render(<SheetHarness />);
     fireEvent.click(screen.getByText('Öffnen'));
