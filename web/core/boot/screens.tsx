@@ -1,6 +1,7 @@
 // Which component draws each route. Screens that are built plug in here; a route
 // without one shows its title only, so nothing pretends to work.
 import type { ComponentType } from 'preact';
+import { ChatScreen } from '../../screens/conversations/ChatScreen';
 import { HomeScreen } from '../home/HomeScreen';
 import type { RouteName } from './routes';
 
@@ -13,4 +14,5 @@ export interface ScreenProps {
 
 export const SCREENS: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
   home: HomeScreen,
+  chat: ChatScreen,
 };

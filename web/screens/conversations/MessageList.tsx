@@ -1,0 +1,151 @@
+// The scrolling list of one chat's messages: follows its end by the scrolling rules, pages
+// back through older history keeping the view on the same message, and renders only the
+// newest part of a long history until the person scrolls up to the rest.
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { get } from '../../core/store';
+import type { ApprovalMessage, Message } from '../../core/store/types';
+import { useTranslate } from '../../core/text';
+import { Button } from '../../core/ui';
+import { MessageRow } from './MessageRow';
+import { loadOlderMessages, PAGE_SIZE } from './operations';
+import { messageSize, scrollMove, type ListEnd, type Viewport } from './scrolling';
+import { texts } from './texts';
+
+export type Paging = 'idle' | 'loading' | 'end';
+
+/** Rows rendered at first, and added each time the person nears the top of what is shown. */
+const WINDOW = 150;
+/** Distance from the top, in pixels, at which more rows are rendered. */
+const NEAR_TOP_PX = 600;
+
+/** Compact rows follow a text of the same author. */
+export function isCompact(previous: Message | undefined, message: Message): boolean {
+  return (
+    previous !== undefined &&
+    previous.author === message.author &&
+    previous.kind === 'text' &&
+    message.kind === 'text'
+  );
+}
+
+export function MessageList(props: {
+  chatId: string;
+  messages: readonly Message[];
+  paging: Paging;
+  setPaging: (p: Paging) => void;
+  onDifferently: (m: ApprovalMessage) => void;
+  onOpenCall: (id: string) => void;
+}) {
+  const { chatId, messages, paging, setPaging } = props;
+  const t = useTranslate();
+  const box = useRef<HTMLDivElement>(null);
+  // The viewport as last seen before the latest change (scroll events and renders keep it).
+  const seen = useRef<Viewport>({ scrollTop: 0, scrollHeight: 0, clientHeight: 0 });
+  const shownEnd = useRef<ListEnd | null>(null);
+  // The first rendered message, by id so that history put in front does not shift it.
+  const [firstShown, setFirstShown] = useState<{ chatId: string; id: string | null }>({
+    chatId,
+    id: null,
+  });
+  const growFrom = useRef<number | null>(null);
+
+  const defaultStart = Math.max(0, messages.length - WINDOW);
+  let start = defaultStart;
+  if (firstShown.chatId === chatId && firstShown.id !== null) {
+    const at = messages.findIndex((m) => m.id === firstShown.id);
+    if (at >= 0) start = Math.min(at, defaultStart);
+  }
+  const shown = start > 0 ? messages.slice(start) : messages;
+
+  const remember = () => {
+    const el = box.current;
+    if (el)
+      seen.current = {
+        scrollTop: el.scrollTop,
+        scrollHeight: el.scrollHeight,
+        clientHeight: el.clientHeight,
+      };
+  };
+
+  const last = messages[messages.length - 1];
+  const end: ListEnd = {
+    chatId,
+    lastId: last?.id ?? null,
+    lastSize: last ? messageSize(last) : 0,
+  };
+
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    // Rows added above by scrolling up: keep the view where it was.
+    if (growFrom.current !== null) {
+      el.scrollTop += el.scrollHeight - growFrom.current;
+      growFrom.current = null;
+    }
+    const move = scrollMove(shownEnd.current, end, seen.current);
+    shownEnd.current = end;
+    if (move === 'instant') el.scrollTop = el.scrollHeight;
+    else if (move === 'smooth') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
+    remember();
+  });
+
+  const onScroll = () => {
+    remember();
+    const el = box.current;
+    if (!el || start === 0 || el.scrollTop > NEAR_TOP_PX) return;
+    const next = messages[Math.max(0, start - WINDOW)];
+    growFrom.current = el.scrollHeight;
+    setFirstShown({ chatId, id: next.id });
+  };
+
+  const pageBack = async () => {
+    const el = box.current;
+    setPaging('loading');
+    const heightBefore = el?.scrollHeight ?? 0;
+    const added = await loadOlderMessages(chatId);
+    setPaging(added < PAGE_SIZE ? 'end' : 'idle');
+    // Everything held is shown now; the next frame moves the view by what was added above.
+    const first = get().messages.ofChat(chatId)[0];
+    setFirstShown({ chatId, id: first?.id ?? null });
+    requestAnimationFrame(() => {
+      const now = box.current;
+      if (now) now.scrollTop += now.scrollHeight - heightBefore;
+      remember();
+    });
+  };
+
+  // Everything above the window must be rendered before the paging button can show.
+  const showPaging = messages.length >= PAGE_SIZE && paging !== 'end' && start === 0;
+  return (
+    <div
+      ref={box}
+      class="ch-list"
+      onScroll={onScroll}
+      role="log"
+      aria-label={t(texts.messages)}
+      tabIndex={0}
+    >
+      {showPaging ? (
+        <div class="ch-list__older">
+          <Button
+            size="sm"
+            variant="ghost"
+            disabled={paging === 'loading'}
+            onClick={() => void pageBack()}
+          >
+            {t(paging === 'loading' ? texts.loading : texts.loadOlder)}
+          </Button>
+        </div>
+      ) : null}
+      {shown.map((message, i) => (
+        <MessageRow
+          key={message.id}
+          message={message}
+          compact={isCompact(i > 0 ? shown[i - 1] : messages[start - 1], message)}
+          onDifferently={props.onDifferently}
+          onOpenCall={props.onOpenCall}
+        />
+      ))}
+    </div>
+  );
+}
