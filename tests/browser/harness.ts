@@ -1,0 +1,218 @@
+// Chromium (Debian's, driven by playwright-core) with a fresh profile per test, the local
+// cloud as a real process on the compiled-in port, and a plain static server for the front
+// end when the page must load while the cloud is down.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, resolve } from 'node:path';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+
+export const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
+export const webDist = join(repoRoot, 'web', 'dist');
+export const CLOUD_PORT = 8787;
+export const CLOUD_URL = `http://127.0.0.1:${CLOUD_PORT}`;
+
+const CHROMIUM_FLAGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+export interface BrowserSession {
+  context: BrowserContext;
+  page: Page;
+  close(): Promise<void>;
+}
+
+/** A new Chromium with its own empty profile. */
+export async function openBrowser(): Promise<BrowserSession> {
+  const profile = mkdtempSync(join(tmpdir(), 'murra-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_FLAGS,
+    viewport: { width: 1280, height: 860 },
+    locale: 'de-DE',
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  return {
+    context,
+    page,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** The cloud program: CLOUD_BIN, else <BUILD_DIR>/cloud/murra-cloud. */
+export function cloudBinary(): string {
+  if (process.env.CLOUD_BIN) return resolve(process.env.CLOUD_BIN);
+  return resolve(repoRoot, process.env.BUILD_DIR ?? 'build', 'cloud', 'murra-cloud');
+}
+
+export interface Cloud {
+  url: string;
+  dataDir: string;
+  /** Stops the process; the data folder stays for a restart. */
+  stop(): Promise<void>;
+  /** Starts the process again on the same data. */
+  restart(): Promise<void>;
+  /** Stops and removes the data. */
+  dispose(): Promise<void>;
+  log(): string;
+}
+
+async function waitUntilAnswering(
+  url: string,
+  child: ChildProcess,
+  output: () => string,
+): Promise<void> {
+  const deadline = Date.now() + 20000;
+  while (Date.now() < deadline) {
+    if (child.exitCode !== null) throw new Error(`murra-cloud ended early:\n${output()}`);
+    try {
+      const r = await fetch(`${url}/auth/config`);
+      if (r.ok) return;
+    } catch {
+      // not yet listening
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`murra-cloud did not answer:\n${output()}`);
+}
+
+/** The local cloud with test control, serving the built front end, on port 8787. */
+export async function startCloud(options: { allowOrigins?: string[] } = {}): Promise<Cloud> {
+  const binary = cloudBinary();
+  if (!existsSync(binary)) throw new Error(`no cloud program at ${binary}`);
+  const dataDir = mkdtempSync(join(tmpdir(), 'murra-cloud-'));
+  let child: ChildProcess | null = null;
+  let output = '';
+  const args = [
+    '--port',
+    String(CLOUD_PORT),
+    '--data-dir',
+    dataDir,
+    '--web-dir',
+    webDist,
+    '--test-control',
+    ...(options.allowOrigins ?? []).flatMap((o) => ['--allow-origin', o]),
+  ];
+  const launch = async () => {
+    output = '';
+    const started = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    child = started;
+    started.stdout?.on('data', (c: Buffer) => (output += c.toString()));
+    started.stderr?.on('data', (c: Buffer) => (output += c.toString()));
+    await waitUntilAnswering(CLOUD_URL, started, () => output);
+  };
+  const stop = () =>
+    new Promise<void>((done) => {
+      const running = child;
+      child = null;
+      if (!running || running.exitCode !== null) return done();
+      const timer = setTimeout(() => running.kill('SIGKILL'), 5000);
+      running.once('exit', () => {
+        clearTimeout(timer);
+        done();
+      });
+      running.kill('SIGTERM');
+    });
+  await launch();
+  return {
+    url: CLOUD_URL,
+    dataDir,
+    stop,
+    restart: launch,
+    async dispose() {
+      await stop();
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+    log: () => output,
+  };
+}
+
+async function devCall<T>(method: string, path: string, body?: unknown): Promise<T> {
+  const response = await fetch(CLOUD_URL + path, {
+    method,
+    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
+  return (text ? JSON.parse(text) : null) as T;
+}
+
+export interface Account {
+  personId: string;
+  workspaceId: string;
+  token: string;
+}
+
+/** A person with a workspace of their own and a session token, through test control. */
+export function seedAccount(email: string, name: string): Promise<Account> {
+  return devCall<Account>('POST', '/dev/accounts', { email, name });
+}
+
+export function seedRecord(workspaceId: string, kind: string, record: unknown): Promise<unknown> {
+  return devCall('POST', '/dev/records', { workspaceId, kind, record });
+}
+
+export function sendEvent(workspaceId: string, event: unknown): Promise<unknown> {
+  return devCall('POST', '/dev/events', { workspaceId, event });
+}
+
+/** The latest mail to `email` in the cloud's outbox, with the sign-in code found in it. */
+export function latestMail(email: string): Promise<{ code: string | null; text: string }> {
+  return devCall('GET', `/dev/outbox?email=${encodeURIComponent(email)}`);
+}
+
+/** Stores a session token for the page's origin before any page script runs. */
+export async function presetSession(context: BrowserContext, token: string): Promise<void> {
+  await context.addInitScript((value) => {
+    if (!sessionStorage.getItem('murra.test.preset')) {
+      localStorage.setItem('murra.session', value);
+      sessionStorage.setItem('murra.test.preset', '1');
+    }
+  }, token);
+}
+
+const TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.woff2': 'font/woff2',
+};
+
+/** Serves the built front end on its own origin, with the start page for unknown paths. */
+export async function serveFrontEnd(
+  port: number,
+): Promise<{ url: string; close(): Promise<void> }> {
+  const server: Server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    let file = resolve(webDist, `.${path}`);
+    if (!file.startsWith(webDist) || !existsSync(file) || statSync(file).isDirectory()) {
+      file = join(webDist, 'index.html');
+    }
+    res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(res);
+  });
+  await new Promise<void>((done) => server.listen(port, '127.0.0.1', done));
+  return {
+    url: `http://127.0.0.1:${port}`,
+    close: () =>
+      new Promise<void>((done) => {
+        server.closeAllConnections();
+        server.close(() => done());
+      }),
+  };
+}
