@@ -240,7 +240,9 @@ describe('the chat screen', () => {
     await page.locator('.ch-row--pending').waitFor({ state: 'detached', timeout: 10000 });
     expect(await mine.getAttribute('data-message-id')).not.toMatch(/^tmp-/);
 
-    const answer = page.locator('.ch-row', { has: page.locator('.ch-row__name', { hasText: 'Nova' }) });
+    const answer = page.locator('.ch-row', {
+      has: page.locator('.ch-row__name', { hasText: 'Nova' }),
+    });
     await answer.first().waitFor({ timeout: 15000 });
     // A part of the reply shows before the whole of it.
     await page.waitForFunction(
@@ -285,15 +287,19 @@ describe('the chat screen', () => {
   it('approves and declines cards, and a second person sees the decisions arrive', async () => {
     const adaPage = await open(ada, '/chat/c_team', { theme: 'light' });
     const gracePage = await open(grace, '/chat/c_team');
-    await adaPage.getByRole('button', { name: 'npm publish ausführen' }).waitFor().catch(() => {});
+    await adaPage
+      .getByRole('button', { name: 'npm publish ausführen' })
+      .waitFor()
+      .catch(() => {});
     await shoot(adaPage, 'chat-group-light.png');
-    const card = (page: Page, title: string) =>
-      page.getByRole('group', { name: title });
+    const card = (page: Page, title: string) => page.getByRole('group', { name: title });
     await card(adaPage, 'npm publish ausführen').getByRole('button', { name: 'Ausführen' }).click();
     await adaPage.getByText('Freigegeben von Ada: npm publish ausführen').waitFor();
     await card(adaPage, 'Alte Builds löschen').getByRole('button', { name: 'Ablehnen' }).click();
     await adaPage.getByText('Abgelehnt von Ada: Alte Builds löschen').waitFor();
-    await gracePage.getByText('Freigegeben von Ada: npm publish ausführen').waitFor({ timeout: 10000 });
+    await gracePage
+      .getByText('Freigegeben von Ada: npm publish ausführen')
+      .waitFor({ timeout: 10000 });
     await gracePage.getByText('Abgelehnt von Ada: Alte Builds löschen').waitFor({ timeout: 10000 });
     await shoot(gracePage, 'chat-group-decided-light.png');
   });
@@ -317,7 +323,9 @@ describe('the chat screen', () => {
       expect(Math.abs((after?.y ?? 0) - (before?.y ?? 0))).toBeLessThan(2);
     }
     await list.evaluate((el) => (el.scrollTop = 0));
-    expect(await page.getByRole('button', { name: /Ältere Nachrichten laden|Lädt/ }).count()).toBe(0);
+    expect(await page.getByRole('button', { name: /Ältere Nachrichten laden|Lädt/ }).count()).toBe(
+      0,
+    );
     expect(await rows.first().textContent()).toContain('Nachricht Nummer 0');
   });
 

@@ -2,6 +2,7 @@
 import { useState } from 'preact/hooks';
 import { openBotChat } from '../../screens/conversations/open-bot-chat';
 import { BotAvatar } from '../avatars';
+import { ApprovalCard } from '../../screens/conversations/ApprovalCard';
 import { navigate } from '../boot/router';
 import { formatClock } from '../format';
 import {
@@ -183,7 +184,11 @@ function ApprovalEntry({ message, lang }: { message: ApprovalMessage; lang: Lang
         </span>
         <span class="home-ask__time">{message.at}</span>
       </div>
-      <p class="home-ask__title">{t(message.title)}</p>
+      <ApprovalCard
+        message={message}
+        titleClass="home-ask__title"
+        onDifferently={() => navigate(href)}
+      />
     </article>
   );
 }

@@ -17,6 +17,8 @@ export function ApprovalCard(props: {
   message: ApprovalMessage;
   /** "Anders machen": in a chat it prepares the draft, on home it opens the chat. */
   onDifferently: (message: ApprovalMessage) => void;
+  /** An extra class for the title, for screens that style it themselves. */
+  titleClass?: string;
 }) {
   const { message, onDifferently } = props;
   const t = useTranslate();
@@ -55,7 +57,9 @@ export function ApprovalCard(props: {
         <span class="ch-approval__icon">
           <ToolIcon tool={actionTool(message.action)} size={16} />
         </span>
-        <span class="ch-approval__title">{t(message.title)}</span>
+        <span class={`ch-approval__title${props.titleClass ? ` ${props.titleClass}` : ''}`}>
+          {t(message.title)}
+        </span>
       </div>
       <p class="ch-approval__body">{t(message.body)}</p>
       {preview ? (
