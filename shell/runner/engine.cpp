@@ -79,7 +79,10 @@ std::vector<Engine> find_engines(const RunnerHost& host) {
     if (!tool) {
       std::vector<std::string> locations =
           kind == Kind::docker ? host.profile.docker_locations : host.profile.podman_locations;
-      if (kind == Kind::docker && host.home && !host.profile.docker_home_location.empty()) {
+      // An empty HOME names no directory; the lookup would become relative to wherever the
+      // app happens to run.
+      if (kind == Kind::docker && host.home && !host.home->empty() &&
+          !host.profile.docker_home_location.empty()) {
         locations.push_back(without_trailing_slashes(*host.home) + "/" +
                             host.profile.docker_home_location);
       }

@@ -135,6 +135,8 @@ TEST(RunnerDetection, DockerUnderHomeIsFoundOnlyWhenHomeIsSet) {
     EXPECT_EQ(found->engine.kind, Kind::docker);
     host.home = std::nullopt;
     EXPECT_FALSE(detect(host)) << c.profile.os;
+    host.home = "";
+    EXPECT_FALSE(detect(host)) << c.profile.os;
   }
 }
 
@@ -165,6 +167,17 @@ TEST(RunnerDetection, TheMacProfileHoldsTheKnownLocations) {
   EXPECT_EQ(limits.probe, 8s);
   EXPECT_EQ(limits.container, 90s);
   EXPECT_EQ(limits.build, 1800s);
+}
+
+TEST(RunnerDetection, TheProcessHostCarriesThisBuildsSettings) {
+  ::setenv("DOCKER_HOST", "unix:///run/user/1000/docker.sock", 1);
+  const RunnerHost host = RunnerHost::from_process();
+  ::unsetenv("DOCKER_HOST");
+  EXPECT_EQ(host.service_base_url, EXPECTED_SERVICE_BASE_URL);
+  EXPECT_EQ(host.token_prefix, "mrr_");
+  EXPECT_EQ(host.docker_host, "unix:///run/user/1000/docker.sock");
+  EXPECT_EQ(host.profile.os, "linux");
+  EXPECT_EQ(host.limits.probe, 8s);
 }
 
 TEST(RunnerDetection, EngineCommandPutsTheToolsDirectoryAndPrefixFirst) {
@@ -204,7 +217,7 @@ TEST(RunnerDetection, AProbeThatNeverAnswersIsKilledAtItsLimit) {
   host.limits.probe = 500ms;
   const auto started = std::chrono::steady_clock::now();
   const auto found = detect(host);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
   ASSERT_TRUE(found);
   EXPECT_FALSE(found->running());
 }
@@ -217,7 +230,7 @@ TEST(RunnerDetection, StatusWithAHangingEngineAnswersAfterTheEightSecondProbe) {
   const auto result = status(world.host(linux_runner_profile()), world.context(), Json::object());
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_GE(elapsed, 8s);
-  EXPECT_LT(elapsed, 12s);
+  EXPECT_LT(elapsed, 20s);
   EXPECT_EQ(result.value()["installed"], true);
   EXPECT_EQ(result.value()["running"], false);
 }

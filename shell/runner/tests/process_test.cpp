@@ -86,13 +86,14 @@ TEST(RunnerProcess, AToolThatNeverEndsIsKilledAndReapedAtItsLimit) {
   // The helper in the background holds the pipes too; it must die with the tool.
   const auto output = run(shell_script("sleep 600 & echo $! > " + pids.string() + "; echo $$ >> " +
                                        pids.string() + "; echo begun; wait"),
-                          400ms);
+                          1500ms);
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_FALSE(output);
-  EXPECT_GE(elapsed, 400ms);
+  EXPECT_GE(elapsed, 1500ms);
   const std::string text = read_text(pids);
   const auto newline = text.find('\n');
   ASSERT_NE(newline, std::string::npos);
+  ASSERT_GT(text.size(), newline + 1);
   const pid_t helper = std::stoi(text.substr(0, newline));
   const pid_t tool = std::stoi(text.substr(newline + 1));
   EXPECT_TRUE(process_gone(tool));

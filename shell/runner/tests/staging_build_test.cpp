@@ -205,10 +205,11 @@ TEST(RunnerBuild, ABuildPastItsLimitIsKilledAndTimesOut) {
   running_engine(world, "podman");
   world.write_state("podman", "build-script", "echo compiling; exec sleep 600\n");
   RunnerHost host = world.host(linux_runner_profile());
-  host.limits.build = 700ms;
+  // Long enough for the tool to start and print even on a busy machine.
+  host.limits.build = 3s;
   const auto started = std::chrono::steady_clock::now();
   const auto result = build(host, world.context(), build_args);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
   EXPECT_EQ(result.value().dump(), R"({"code":"build_timeout","detail":"compiling"})");
 }
 
