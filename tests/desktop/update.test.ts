@@ -59,7 +59,7 @@ beforeAll(async () => {
   });
   // The service address is compiled in; wait while another suite's service still holds it.
   await waitFor(() => listen().then(() => true), {
-    timeout: 30000,
+    timeout: 90000,
     interval: 500,
     what: 'port 8787 to be free for the update endpoint',
   });
@@ -84,7 +84,7 @@ beforeAll(async () => {
       'linux-x86_64': { url: 'http://127.0.0.1:8787/packages/next.tar.gz', signature },
     },
   });
-}, 60000);
+}, 150000);
 
 let nextManifest = '';
 
