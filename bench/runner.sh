@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-[ -d "$build" ] || cmake -S . -B "$build" >/dev/null
+cmake -S . -B "$build" >/dev/null
 cmake --build "$build" --target murra_runner_bench -j2 >/dev/null
 "$build/shell/runner/murra_runner_bench" "${1:-40}" "${2:-10}"
