@@ -54,4 +54,33 @@ describe('command surface', () => {
       expect(logins).toEqual([{ code: 'c-123', state: 's-456', error: null }]);
     });
   });
+
+  it('refuses command messages that do not come from the bridge of the main frame', async () => {
+    await withApp(async (app) => {
+      const outcome = await app.executeAsync<{
+        direct: unknown;
+        framed: unknown;
+        bridgeInFrame: boolean;
+      }>(`
+        const message = JSON.stringify({ kind: 'invoke', cmd: 'runner_install_engine', args: {} });
+        const send = (w) => {
+          const channel = w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.murra;
+          if (!channel) return Promise.resolve('no channel');
+          return channel.postMessage(message).then((text) => JSON.parse(text), (e) => String(e));
+        };
+        const direct = await send(window);
+        const frame = document.createElement('iframe');
+        frame.src = '/index.html';
+        const loaded = new Promise((r) => frame.addEventListener('load', r, { once: true }));
+        document.body.append(frame);
+        await loaded;
+        const framed = await send(frame.contentWindow);
+        return { direct, framed, bridgeInFrame: '__MURRA__' in frame.contentWindow };`);
+      expect(outcome.direct).toEqual({ ok: false, value: expect.stringContaining('refused') });
+      expect(outcome.bridgeInFrame).toBe(false);
+      if (outcome.framed !== 'no channel') {
+        expect(outcome.framed).toEqual({ ok: false, value: expect.stringContaining('refused') });
+      }
+    });
+  });
 });
