@@ -66,11 +66,14 @@ function run(count: number): { total: number; applyOnly: number } {
 }
 
 run(1000); // warm-up
+const medians: number[] = [];
 for (const held of [100, 20_000]) {
   const runs = [run(held), run(held), run(held), run(held), run(held)];
   const best = runs.sort((a, b) => a.total - b.total)[2];
+  medians.push(best.total);
   console.log(
     `message.delta x${EVENTS}, ${held} messages held: ${best.total.toFixed(1)} ms total, median of 5 ` +
       `(${best.applyOnly.toFixed(1)} ms in applyEvent, ${((best.total * 1000) / EVENTS).toFixed(1)} µs per event)`,
   );
 }
+console.log(`ratio (20,000 held / 100 held): ${(medians[1] / medians[0]).toFixed(2)}`);

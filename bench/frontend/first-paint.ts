@@ -104,12 +104,18 @@ async function main(): Promise<void> {
       watch.observe(document, { childList: true, subtree: true });
     });
     const page = browser.page;
+    page.on('pageerror', (e) => console.error('page error:', e.message));
     const figures: number[] = [];
     let size = 0;
     let messages = 0;
     for (let run = 0; run < RUNS + 1; run++) {
       await page.goto(`${CLOUD_URL}/`);
-      await page.waitForFunction(() => (window as { __framePaintAt?: number }).__framePaintAt);
+      await page
+        .waitForFunction(() => (window as { __framePaintAt?: number }).__framePaintAt)
+        .catch(async (error: unknown) => {
+          const text = await page.evaluate(() => document.body.innerText.slice(0, 400));
+          throw new Error(`${String(error)}\npage shows: ${text}`);
+        });
       const result = await page.evaluate(() => {
         const entry = performance
           .getEntriesByType('resource')

@@ -8,8 +8,12 @@ import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 
-export const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
-export const webDist = join(repoRoot, 'web', 'dist');
+/** The project folder; MURRA_REPO_ROOT names it where this file runs bundled elsewhere. */
+export const repoRoot = resolve(
+  process.env.MURRA_REPO_ROOT ?? new URL('../..', import.meta.url).pathname,
+);
+/** The front end as the suites serve it, built by build-front-end.ts. */
+export const webDist = join(repoRoot, 'node_modules', '.cache', 'murra-web-e2e');
 export const CLOUD_PORT = 8787;
 export const CLOUD_URL = `http://127.0.0.1:${CLOUD_PORT}`;
 
