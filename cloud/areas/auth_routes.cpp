@@ -1,0 +1,519 @@
+// Sign-in: the proof-key exchange for the app (/auth/desktop/start and /exchange), the pages a
+// person sees in the browser (e-mail, one-time code by mail, consent), registration, logout
+// and /auth/config. A sign-in ("login") moves through: started -> mailed -> verified ->
+// allowed or denied -> exchanged. Every code is stored only as a hash and used once.
+#include <regex>
+
+#include "areas/access.h"
+#include "areas/areas.h"
+#include "areas/auth_pages.h"
+#include "core/crypto.h"
+#include "core/text.h"
+
+namespace murra::cloud {
+
+std::vector<Migration> authMigrations() {
+  return {{"auth", 1, R"SQL(
+CREATE TABLE logins (
+  id TEXT PRIMARY KEY,
+  challenge TEXT NOT NULL,
+  return_to TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  state TEXT NOT NULL DEFAULT 'started',
+  email TEXT,
+  person_id TEXT,
+  mail_code_hash TEXT,
+  mail_code_expires INTEGER,
+  mail_code_tries INTEGER NOT NULL DEFAULT 0,
+  consent_hash TEXT,
+  auth_code_hash TEXT,
+  auth_code_expires INTEGER
+);
+CREATE INDEX logins_by_age ON logins (created_at);
+)SQL"}};
+}
+
+namespace {
+
+constexpr int kMaxTriesPerCode = 5;
+
+struct Login {
+  std::string id, challenge, returnTo, state, email, personId, mailCodeHash, consentHash,
+      authCodeHash;
+  int64_t createdAt = 0, mailCodeExpires = 0, authCodeExpires = 0, mailCodeTries = 0;
+};
+
+std::optional<Login> loadLogin(Services& s, const std::string& id) {
+  if (id.empty() || id.size() > 64) return std::nullopt;
+  auto row = s.db->queryOne(
+      "SELECT id, challenge, return_to, state, email, person_id, mail_code_hash, consent_hash,"
+      " auth_code_hash, created_at, mail_code_expires, auth_code_expires, mail_code_tries"
+      " FROM logins WHERE id = ?",
+      {id});
+  if (!row) return std::nullopt;
+  Login l;
+  l.id = row->text(0);
+  l.challenge = row->text(1);
+  l.returnTo = row->text(2);
+  l.state = row->text(3);
+  l.email = row->text(4);
+  l.personId = row->text(5);
+  l.mailCodeHash = row->text(6);
+  l.consentHash = row->text(7);
+  l.authCodeHash = row->text(8);
+  l.createdAt = row->integer(9);
+  l.mailCodeExpires = row->integer(10);
+  l.authCodeExpires = row->integer(11);
+  l.mailCodeTries = row->integer(12);
+  return l;
+}
+
+bool isBase64Url(const std::string& text) {
+  for (unsigned char c : text) {
+    if (!std::isalnum(c) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+// The origins whose "/auth/done" may receive a browser sign-in: the cloud's own (both loopback
+// spellings) and the configured front-end origins.
+std::vector<std::string> browserOrigins(Services& s) {
+  std::vector<std::string> origins{s.publicUrl};
+  const std::string loopback = "http://127.0.0.1:";
+  if (s.publicUrl.rfind(loopback, 0) == 0) {
+    origins.push_back("http://localhost:" + s.publicUrl.substr(loopback.size()));
+  }
+  for (const auto& origin : s.settings.allowOrigins) {
+    if (origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0) {
+      origins.push_back(origin);
+    }
+  }
+  return origins;
+}
+
+bool acceptableReturn(Services& s, const std::string& returnTo) {
+  static const std::regex loopback(R"(^http://127\.0\.0\.1:([1-9][0-9]{0,4})/callback$)");
+  std::smatch m;
+  if (std::regex_match(returnTo, m, loopback)) return std::stol(m[1].str()) <= 65535;
+  for (const auto& origin : browserOrigins(s)) {
+    if (returnTo == origin + "/auth/done") return true;
+  }
+  return false;
+}
+
+std::string clientKey(const Request& r) { return r.clientAddress; }
+
+bool loginAlive(Services& s, const Login& l) {
+  return s.now() - l.createdAt <= int64_t{s.settings.loginSeconds} * 1000;
+}
+
+std::string digits(std::size_t n) { return randomFrom("0123456789", n); }
+
+std::string withQuery(const std::string& base, const std::string& query) {
+  return base + (base.find('?') == std::string::npos ? "?" : "&") + query;
+}
+
+// ---- pages ----
+
+const Bilingual kSignInTitle{"Bei Murra anmelden", "Sign in to Murra"};
+const Bilingual kExpired{
+    "Diese Anmeldung ist abgelaufen oder unbekannt. Starte sie in der App noch einmal.",
+    "This sign-in has expired or is unknown. Start it again in the app."};
+const Bilingual kTooMany{
+    "Zu viele Versuche hintereinander. Warte ein paar Minuten und versuch es dann noch einmal.",
+    "Too many attempts in a row. Wait a few minutes, then try again."};
+
+Response messagePage(const Request& r, const std::string& lang, const Bilingual& title,
+                     const std::string& text, int status) {
+  return pageResponse(lang, title.in(lang), "<p role=\"alert\">" + htmlEscape(text) + "</p>",
+                      r.path, "", status);
+}
+
+Response emailForm(const Request& /*request*/, const std::string& lang, const std::string& loginId,
+                   const std::string& email, const std::string& error, int status = 200) {
+  std::string body;
+  body += "<p>" +
+          Bilingual{
+              "Melde dich mit deinem Orvex-Konto an: mit einem Code per E-Mail, ohne "
+              "Passwort.",
+              "Sign in with your Orvex account: with a code by email, no password."}
+              .in(lang) +
+          "</p>";
+  if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + htmlEscape(error) + "</p>";
+  body +=
+      "<form method=\"post\" action=\"/auth/login\">"
+      "<input type=\"hidden\" name=\"login\" value=\"" +
+      htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
+      "\"><label for=\"email\">" + Bilingual{"E-Mail-Adresse", "Email address"}.in(lang) +
+      "</label><input id=\"email\" name=\"email\" type=\"email\" required "
+      "autocomplete=\"email\" autofocus value=\"" +
+      htmlEscape(email) + "\"><button type=\"submit\">" +
+      Bilingual{"Code senden", "Send code"}.in(lang) + "</button></form>";
+  body +=
+      "<p class=\"muted\"><a href=\"/auth/register?login=" + urlEncode(loginId) +
+      "&amp;lang=" + lang + "\">" +
+      Bilingual{"Noch kein Orvex-Konto? Jetzt erstellen", "No Orvex account yet? Create one"}.in(
+          lang) +
+      "</a></p>";
+  return pageResponse(lang, kSignInTitle.in(lang), body, "/auth/login",
+                      "login=" + urlEncode(loginId), status);
+}
+
+Response codeForm(Services& s, const std::string& lang, const std::string& loginId,
+                  const std::string& email, const std::string& error, int status = 200) {
+  std::string body;
+  body += "<p>" +
+          htmlEscape(lang == "en" ? "We sent a sign-in code to " + email + "."
+                                  : "Wir haben einen Anmeldecode an " + email + " geschickt.") +
+          "</p>";
+  body += "<p class=\"muted\">" +
+          htmlEscape(lang == "en"
+                         ? "This local Murra Cloud sends no real email: the message is saved "
+                           "in the folder " +
+                               s.outbox.folder() + " and the cloud's log names the file."
+                         : "Diese lokale Murra Cloud verschickt keine echten E-Mails: die "
+                           "Nachricht liegt im Ordner " +
+                               s.outbox.folder() + ", das Protokoll der Cloud nennt die Datei.") +
+          "</p>";
+  if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + htmlEscape(error) + "</p>";
+  body +=
+      "<form method=\"post\" action=\"/auth/code\"><input type=\"hidden\" name=\"login\" "
+      "value=\"" +
+      htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
+      "\"><label for=\"code\">" + Bilingual{"Code aus der E-Mail", "Code from the email"}.in(lang) +
+      "</label><input id=\"code\" name=\"code\" type=\"text\" inputmode=\"numeric\" "
+      "autocomplete=\"one-time-code\" required autofocus maxlength=\"16\"><button "
+      "type=\"submit\">" +
+      Bilingual{"Weiter", "Continue"}.in(lang) + "</button></form>";
+  return pageResponse(lang, Bilingual{"Code eingeben", "Enter the code"}.in(lang), body,
+                      "/auth/login", "login=" + urlEncode(loginId), status);
+}
+
+Response consentPage(Services& s, const std::string& lang, const Login& l,
+                     const std::string& consentToken) {
+  auto person = s.db->queryOne("SELECT name, email FROM people WHERE id = ?", {l.personId});
+  std::string who = person ? person->text(0) + " (" + person->text(1) + ")" : l.email;
+  std::string body =
+      "<p>" +
+      htmlEscape(lang == "en"
+                     ? "Orvex Murra asks for access to your murra as " + who +
+                           ": your workspaces, bots, chats and approvals. The app stays "
+                           "signed in until you sign out."
+                     : "Orvex Murra möchte als " + who +
+                           " auf deine Murra zugreifen: deine Workspaces, Bots, Chats und "
+                           "Freigaben. Die App bleibt angemeldet, bis du dich abmeldest.") +
+      "</p><form method=\"post\" action=\"/auth/consent\"><input type=\"hidden\" name=\"login\" "
+      "value=\"" +
+      htmlEscape(l.id) + "\"><input type=\"hidden\" name=\"consent\" value=\"" +
+      htmlEscape(consentToken) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
+      "\"><div class=\"row\"><button type=\"submit\" name=\"decision\" value=\"allow\">" +
+      Bilingual{"Erlauben", "Allow"}.in(lang) +
+      "</button><button type=\"submit\" class=\"secondary\" name=\"decision\" value=\"deny\">" +
+      Bilingual{"Ablehnen", "Deny"}.in(lang) + "</button></div></form>";
+  return pageResponse(lang, Bilingual{"Zugriff erlauben?", "Allow access?"}.in(lang), body,
+                      "/auth/login", "login=" + urlEncode(l.id));
+}
+
+Response registerForm(const std::string& lang, const std::string& loginId, const std::string& name,
+                      const std::string& email, const std::string& error, int status = 200) {
+  std::string body =
+      "<p>" +
+      Bilingual{
+          "Ein Orvex-Konto braucht nur deinen Namen und deine E-Mail-Adresse. Angemeldet "
+          "wirst du immer mit einem Code per E-Mail.",
+          "An Orvex account needs only your name and your email address. You always sign "
+          "in with a code by email."}
+          .in(lang) +
+      "</p>";
+  if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + htmlEscape(error) + "</p>";
+  body +=
+      "<form method=\"post\" action=\"/auth/register\"><input type=\"hidden\" name=\"login\" "
+      "value=\"" +
+      htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
+      "\"><label for=\"name\">Name</label><input id=\"name\" name=\"name\" type=\"text\" "
+      "required maxlength=\"80\" autocomplete=\"name\" value=\"" +
+      htmlEscape(name) + "\"><label for=\"email\">" +
+      Bilingual{"E-Mail-Adresse", "Email address"}.in(lang) +
+      "</label><input id=\"email\" name=\"email\" type=\"email\" required "
+      "autocomplete=\"email\" value=\"" +
+      htmlEscape(email) + "\"><button type=\"submit\">" +
+      Bilingual{"Konto erstellen", "Create account"}.in(lang) + "</button></form>";
+  return pageResponse(lang, Bilingual{"Orvex-Konto erstellen", "Create an Orvex account"}.in(lang),
+                      body, "/auth/register", loginId.empty() ? "" : "login=" + urlEncode(loginId),
+                      status);
+}
+
+// Mails a fresh code for the login and shows the code form.
+Response mailCode(Services& s, const Request& r, const std::string& lang, const Login& l,
+                  const std::string& personId, const std::string& email) {
+  const auto& lim = s.settings.limits;
+  if (!s.limiter.allow("mail:" + email, lim.mailsPerEmail, lim.windowSeconds, s.now())) {
+    return emailForm(r, lang, l.id, email, kTooMany.in(lang), 429);
+  }
+  std::string code = digits(8);
+  int64_t now = s.now();
+  std::string text =
+      "Dein Anmeldecode für Murra: " + code + "\nEr gilt " +
+      std::to_string(s.settings.mailCodeSeconds / 60) +
+      " Minuten und nur einmal. Wenn du dich nicht anmelden wolltest, ignoriere diese "
+      "Nachricht.\n\nYour Murra sign-in code: " +
+      code + "\nIt is valid for " + std::to_string(s.settings.mailCodeSeconds / 60) +
+      " minutes and only once. If you did not try to sign in, ignore this message.\n";
+  if (!s.outbox.send(email, "Dein Anmeldecode / Your sign-in code", text, now)) {
+    throw HttpError(500, "mail_failed");
+  }
+  s.db->execute(
+      "UPDATE logins SET state = 'mailed', email = ?, person_id = ?, mail_code_hash = ?,"
+      " mail_code_expires = ?, mail_code_tries = 0, consent_hash = NULL WHERE id = ?",
+      {email, personId, secretHash(code), now + int64_t{s.settings.mailCodeSeconds} * 1000, l.id});
+  return codeForm(s, lang, l.id, email, "");
+}
+
+Json exchange(Services& s, const Request& r) {
+  Json body = r.jsonObject();
+  std::string loginId = requiredString(body, "loginId");
+  std::string code = requiredString(body, "code");
+  std::string secret = requiredString(body, "secret");
+  std::string device = optionalString(body, "device").value_or("");
+  const auto& lim = s.settings.limits;
+  if (!s.limiter.allow("tries-addr:" + clientKey(r), lim.codeTriesPerAddress, lim.windowSeconds,
+                       s.now())) {
+    throw HttpError(429, "too_many_requests");
+  }
+  auto l = loadLogin(s, loginId);
+  if (!l || l->state != "allowed" || l->authCodeHash.empty()) {
+    throw HttpError(400, "invalid_grant", "The sign-in code is unknown or was used already.");
+  }
+  if (s.now() > l->authCodeExpires) {
+    throw HttpError(400, "invalid_grant", "The sign-in code has expired.");
+  }
+  if (!constantTimeEqual(secretHash(code), l->authCodeHash)) {
+    throw HttpError(400, "invalid_grant", "The sign-in code is unknown or was used already.");
+  }
+  if (secret.size() > 200 || !constantTimeEqual(base64Url(sha256(secret)), l->challenge)) {
+    throw HttpError(400, "invalid_grant", "The secret does not match this sign-in.");
+  }
+  // Mark the code used and issue the session in one step, so a code yields one session only.
+  std::string token;
+  bool done = s.db->transaction([&] {
+    if (s.db->execute("UPDATE logins SET state = 'exchanged', auth_code_hash = NULL"
+                      " WHERE id = ? AND state = 'allowed'",
+                      {l->id}) != 1)
+      return false;
+    token = issueSession(s, l->personId, device.empty() ? "Unbekannt" : device);
+    return true;
+  });
+  if (!done) throw HttpError(400, "invalid_grant", "The sign-in code was used already.");
+  return {{"token", token}};
+}
+
+}  // namespace
+
+void registerAuthRoutes(Router& router, Services& s) {
+  router.post("/auth/desktop/start", [&s](Request& r) {
+    Json body = r.jsonObject();
+    std::string challenge = requiredString(body, "challenge");
+    std::string returnTo = requiredString(body, "returnTo");
+    if (challenge.size() != 43 || !isBase64Url(challenge)) {
+      invalidField("challenge", "must be 43 characters of base64url");
+    }
+    if (!acceptableReturn(s, returnTo)) {
+      throw HttpError(400, "invalid_return",
+                      "Only http://127.0.0.1:{port}/callback or a known origin's /auth/done.");
+    }
+    const auto& lim = s.settings.limits;
+    if (!s.limiter.allow("start:" + clientKey(r), lim.startsPerAddress, lim.windowSeconds,
+                         s.now())) {
+      throw HttpError(429, "too_many_requests");
+    }
+    std::string id = randomId("lg_");
+    int64_t now = s.now();
+    s.db->execute("DELETE FROM logins WHERE created_at < ?",
+                  {now - int64_t{s.settings.loginSeconds} * 1000 * 2});
+    s.db->execute("INSERT INTO logins (id, challenge, return_to, created_at) VALUES (?, ?, ?, ?)",
+                  {id, challenge, returnTo, now});
+    return jsonResponse({{"loginId", id}, {"loginUrl", s.publicUrl + "/auth/login?login=" + id}});
+  });
+
+  router.post("/auth/desktop/exchange", [&s](Request& r) { return jsonResponse(exchange(s, r)); });
+
+  router.post("/auth/logout", [&s](Request& r) {
+    revokeSession(s, bearerToken(r));
+    return jsonResponse(Json::object());
+  });
+
+  router.get("/auth/config", [&s](Request&) {
+    std::string hub = s.settings.hubUrl.empty() ? s.publicUrl + "/hub" : s.settings.hubUrl;
+    return jsonResponse({{"hubUrl", hub}, {"registerUrl", s.publicUrl + "/auth/register"}});
+  });
+
+  router.get("/auth/style.css", [](Request&) { return styleSheet(); });
+
+  router.get("/auth/login", [&s](Request& r) {
+    std::string lang = pageLanguage(r);
+    std::string loginId = r.query.count("login") ? r.query.at("login") : "";
+    auto l = loadLogin(s, loginId);
+    if (!l || !loginAlive(s, *l) || l->state == "exchanged" || l->state == "allowed" ||
+        l->state == "denied") {
+      return messagePage(r, lang, kSignInTitle, kExpired.in(lang), 404);
+    }
+    return emailForm(r, lang, l->id, l->email, "");
+  });
+
+  router.post("/auth/login", [&s](Request& r) {
+    auto form = parseForm(r.body);
+    std::string lang = pageLanguage(r, form["lang"]);
+    auto l = loadLogin(s, form["login"]);
+    if (!l || !loginAlive(s, *l) || !(l->state == "started" || l->state == "mailed")) {
+      return messagePage(r, lang, kSignInTitle, kExpired.in(lang), 404);
+    }
+    std::string email = toLower(trim(form["email"]));
+    if (!looksLikeEmail(email)) {
+      return emailForm(r, lang, l->id, email,
+                       Bilingual{"Bitte gib eine gültige E-Mail-Adresse ein.",
+                                 "Please enter a valid email address."}
+                           .in(lang),
+                       400);
+    }
+    auto person = personByEmail(s, email);
+    if (!person) {
+      std::string body = "<p role=\"alert\">" +
+                         Bilingual{"Zu dieser Adresse gibt es noch kein Orvex-Konto.",
+                                   "There is no Orvex account for this address yet."}
+                             .in(lang) +
+                         "</p><p><a href=\"/auth/register?login=" + urlEncode(l->id) +
+                         "&amp;email=" + urlEncode(email) + "&amp;lang=" + lang + "\">" +
+                         Bilingual{"Konto erstellen", "Create an account"}.in(lang) +
+                         "</a> · <a href=\"/auth/login?login=" + urlEncode(l->id) +
+                         "&amp;lang=" + lang + "\">" +
+                         Bilingual{"Andere Adresse", "Another address"}.in(lang) + "</a></p>";
+      return pageResponse(lang, kSignInTitle.in(lang), body, "/auth/login",
+                          "login=" + urlEncode(l->id), 404);
+    }
+    return mailCode(s, r, lang, *l, *person, email);
+  });
+
+  router.post("/auth/code", [&s](Request& r) {
+    auto form = parseForm(r.body);
+    std::string lang = pageLanguage(r, form["lang"]);
+    auto l = loadLogin(s, form["login"]);
+    if (!l || !loginAlive(s, *l) || l->state != "mailed") {
+      return messagePage(r, lang, kSignInTitle, kExpired.in(lang), 404);
+    }
+    const auto& lim = s.settings.limits;
+    int64_t now = s.now();
+    if (!s.limiter.allow("tries:" + l->email, lim.codeTriesPerEmail, lim.windowSeconds, now) ||
+        !s.limiter.allow("tries-addr:" + clientKey(r), lim.codeTriesPerAddress, lim.windowSeconds,
+                         now)) {
+      return codeForm(s, lang, l->id, l->email, kTooMany.in(lang), 429);
+    }
+    std::string code = trim(form["code"]);
+    code.erase(std::remove(code.begin(), code.end(), ' '), code.end());
+    bool good = now <= l->mailCodeExpires && l->mailCodeTries < kMaxTriesPerCode &&
+                constantTimeEqual(secretHash(code), l->mailCodeHash);
+    if (!good) {
+      s.db->execute("UPDATE logins SET mail_code_tries = mail_code_tries + 1 WHERE id = ?",
+                    {l->id});
+      return codeForm(s, lang, l->id, l->email,
+                      Bilingual{"Der Code stimmt nicht oder ist abgelaufen. Lass dir bei Bedarf "
+                                "einen neuen schicken.",
+                                "The code is wrong or has expired. Ask for a new one if needed."}
+                          .in(lang),
+                      400);
+    }
+    std::string consent = randomToken(24);
+    if (s.db->execute("UPDATE logins SET state = 'verified', mail_code_hash = NULL,"
+                      " consent_hash = ? WHERE id = ? AND state = 'mailed'",
+                      {secretHash(consent), l->id}) != 1) {
+      return messagePage(r, lang, kSignInTitle, kExpired.in(lang), 404);
+    }
+    return consentPage(s, lang, *l, consent);
+  });
+
+  router.post("/auth/consent", [&s](Request& r) {
+    auto form = parseForm(r.body);
+    std::string lang = pageLanguage(r, form["lang"]);
+    auto l = loadLogin(s, form["login"]);
+    if (!l || !loginAlive(s, *l) || l->state != "verified" || l->consentHash.empty() ||
+        !constantTimeEqual(secretHash(form["consent"]), l->consentHash)) {
+      return messagePage(r, lang, kSignInTitle, kExpired.in(lang), 404);
+    }
+    std::string decision = form["decision"];
+    if (decision == "allow") {
+      std::string code = randomToken(32);
+      s.db->execute(
+          "UPDATE logins SET state = 'allowed', consent_hash = NULL, auth_code_hash = ?,"
+          " auth_code_expires = ? WHERE id = ? AND state = 'verified'",
+          {secretHash(code), s.now() + int64_t{s.settings.authCodeSeconds} * 1000, l->id});
+      return redirectResponse(
+          withQuery(l->returnTo, "code=" + urlEncode(code) + "&state=" + urlEncode(l->id)));
+    }
+    s.db->execute("UPDATE logins SET state = 'denied', consent_hash = NULL WHERE id = ?", {l->id});
+    return redirectResponse(withQuery(l->returnTo, "error=denied&state=" + urlEncode(l->id)));
+  });
+
+  router.get("/auth/register", [](Request& r) {
+    std::string lang = pageLanguage(r);
+    auto get = [&](const char* k) { return r.query.count(k) ? r.query.at(k) : std::string(); };
+    return registerForm(lang, get("login"), "", get("email"), "");
+  });
+
+  router.post("/auth/register", [&s](Request& r) {
+    auto form = parseForm(r.body);
+    std::string lang = pageLanguage(r, form["lang"]);
+    std::string name = trim(form["name"]);
+    std::string email = toLower(trim(form["email"]));
+    long nameLength = utf8Length(name);
+    if (nameLength < 1 || nameLength > 80) {
+      return registerForm(lang, form["login"], name, email,
+                          Bilingual{"Bitte gib deinen Namen ein (höchstens 80 Zeichen).",
+                                    "Please enter your name (at most 80 characters)."}
+                              .in(lang),
+                          400);
+    }
+    if (!looksLikeEmail(email)) {
+      return registerForm(lang, form["login"], name, email,
+                          Bilingual{"Bitte gib eine gültige E-Mail-Adresse ein.",
+                                    "Please enter a valid email address."}
+                              .in(lang),
+                          400);
+    }
+    auto account = createAccount(s, email, name);
+    if (!account) {
+      return registerForm(lang, form["login"], name, email,
+                          Bilingual{"Zu dieser Adresse gibt es schon ein Konto. Melde dich "
+                                    "damit an.",
+                                    "There is an account for this address already. Sign in "
+                                    "with it."}
+                              .in(lang),
+                          409);
+    }
+    // Registering in the middle of a sign-in continues it with the new account.
+    auto l = loadLogin(s, form["login"]);
+    if (l && loginAlive(s, *l) && (l->state == "started" || l->state == "mailed")) {
+      return mailCode(s, r, lang, *l, account->personId, email);
+    }
+    return messagePage(r, lang, Bilingual{"Konto erstellt", "Account created"},
+                       Bilingual{"Dein Orvex-Konto ist angelegt. Geh zurück zur App und melde "
+                                 "dich dort an.",
+                                 "Your Orvex account is ready. Go back to the app and sign in "
+                                 "there."}
+                           .in(lang),
+                       201);
+  });
+
+  router.get("/hub", [](Request& r) {
+    std::string lang = pageLanguage(r);
+    return messagePage(r, lang, Bilingual{"Orvex", "Orvex"},
+                       Bilingual{"Diese lokale Murra Cloud ist mit keiner Orvex-Plattform "
+                                 "verbunden. Anrufe, Nummern, Integrationen und Guthaben gibt es "
+                                 "hier nicht.",
+                                 "This local Murra Cloud is not connected to an Orvex platform. "
+                                 "Calls, numbers, integrations and credit are not available "
+                                 "here."}
+                           .in(lang),
+                       200);
+  });
+}
+
+}  // namespace murra::cloud

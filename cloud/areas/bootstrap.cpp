@@ -1,0 +1,38 @@
+// GET /api/bootstrap (one snapshot of the workspace, assembled from every area's part) and
+// GET /api/events (the live stream: "event: murra" frames, keep-alive comments).
+#include "areas/access.h"
+#include "areas/areas.h"
+#include "areas/bootstrap_answer.h"
+
+namespace murra::cloud {
+
+void registerBootstrapRoutes(Router& router, Services& s) {
+  router.get("/api/bootstrap", [&s](Request& r) {
+    auto member = memberWithFallback(s, r);
+    if (!member) throw HttpError(403, "forbidden", "You belong to no workspace.");
+    BootstrapAnswer answer;
+    for (const auto& part : s.bootstrapParts) part(*member, answer);
+    // Hosted models and spend figures are not offered by this cloud (yet).
+    if (!answer.fields.contains("spend")) answer.fields["spend"] = nullptr;
+    if (!answer.fields.contains("orvexAi")) answer.fields["orvexAi"] = nullptr;
+    Response response;
+    response.body = answer.serialise();
+    response.header("cache-control", "no-store");
+    return response;
+  });
+
+  router.get("/api/events", [&s](Request& r) {
+    Member m = requireMember(s, r);
+    Response response;
+    response.contentType = "text/event-stream; charset=utf-8";
+    response.header("cache-control", "no-store");
+    response.header("x-accel-buffering", "no");
+    response.onStreamOpen = [&s, m](std::shared_ptr<StreamSink> sink) {
+      sink->send(": connected\n\n");
+      s.hub.subscribe(m.workspaceId, m.personId, std::move(sink));
+    };
+    return response;
+  });
+}
+
+}  // namespace murra::cloud

@@ -1,0 +1,123 @@
+// Test control, present only with --test-control: accounts, members, records and raw events
+// are seeded here, the outbox is read back and the clock is moved. Without the switch none of
+// these routes exists (404).
+#include <regex>
+
+#include "areas/access.h"
+#include "areas/areas.h"
+#include "areas/records.h"
+#include "core/text.h"
+
+namespace murra::cloud {
+
+void registerDevRoutes(Router& router, Services& s) {
+  router.post("/dev/accounts", [&s](Request& r) {
+    Json body = r.jsonObject();
+    std::string email = toLower(trim(requiredString(body, "email")));
+    std::string name =
+        trim(optionalString(body, "name").value_or(email.substr(0, email.find('@'))));
+    if (!looksLikeEmail(email)) invalidField("email", "must be an email address");
+    if (name.empty()) invalidField("name", "must not be empty");
+    std::string personId;
+    std::string workspaceId;
+    if (auto account = createAccount(s, email, name)) {
+      personId = account->personId;
+      workspaceId = account->workspaceId;
+    } else {
+      personId = *personByEmail(s, email);
+      auto owned = s.db->queryOne(
+          "SELECT workspace_id FROM members WHERE person_id = ? ORDER BY (role = 'owner') DESC,"
+          " joined_at LIMIT 1",
+          {personId});
+      workspaceId = owned ? owned->text(0) : "";
+    }
+    std::string token = issueSession(s, personId, "Test");
+    return jsonResponse({{"personId", personId}, {"workspaceId", workspaceId}, {"token", token}},
+                        201);
+  });
+
+  router.post("/dev/members", [&s](Request& r) {
+    Json body = r.jsonObject();
+    std::string workspaceId = requiredString(body, "workspaceId");
+    std::string personId = requiredString(body, "personId");
+    std::string role = optionalString(body, "role").value_or("member");
+    if (role != "owner" && role != "admin" && role != "member") invalidField("role", "is unknown");
+    if (!s.db->queryOne("SELECT 1 FROM workspaces WHERE id = ?", {workspaceId}) ||
+        !s.db->queryOne("SELECT 1 FROM people WHERE id = ?", {personId})) {
+      throw HttpError(404, "not_found");
+    }
+    s.db->execute(
+        "INSERT INTO members (workspace_id, person_id, role, joined_at) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (workspace_id, person_id) DO UPDATE SET role = excluded.role",
+        {workspaceId, personId, role, s.now()});
+    s.hub.publish(workspaceId, {{"type", "refresh"}});
+    return jsonResponse(Json::object());
+  });
+
+  router.post("/dev/records", [&s](Request& r) {
+    Json body = r.jsonObject();
+    std::string workspaceId = requiredString(body, "workspaceId");
+    std::string kind = requiredString(body, "kind");
+    if (!s.db->queryOne("SELECT 1 FROM workspaces WHERE id = ?", {workspaceId})) {
+      throw HttpError(404, "not_found");
+    }
+    // Many records of one kind at once (large seeded workspaces): one transaction, no events.
+    if (auto list = body.find("records"); list != body.end()) {
+      if (!list->is_array() || !isRecordKind(kind)) invalidField("records", "must be a list");
+      s.db->transaction([&] {
+        for (const Json& item : *list) putRecord(s, workspaceId, kind, item, false);
+        return true;
+      });
+      return jsonResponse({{"stored", list->size()}}, 201);
+    }
+    const Json* record = optionalObject(body, "record");
+    if (!record) invalidField("record", "is missing");
+    if (kind == "invite") {
+      seedInvite(s, workspaceId, *record);
+    } else if (isRecordKind(kind)) {
+      putRecord(s, workspaceId, kind, *record);
+    } else {
+      invalidField("kind", "is not a record kind");
+    }
+    return jsonResponse(Json::object(), 201);
+  });
+
+  router.post("/dev/events", [&s](Request& r) {
+    Json body = r.jsonObject();
+    std::string workspaceId = requiredString(body, "workspaceId");
+    const Json* event = optionalObject(body, "event");
+    if (!event) invalidField("event", "is missing");
+    if (auto person = optionalString(body, "personId")) {
+      s.hub.publishTo(workspaceId, {*person}, *event);
+    } else {
+      s.hub.publish(workspaceId, *event);
+    }
+    return jsonResponse(Json::object());
+  });
+
+  router.get("/dev/outbox", [&s](Request& r) {
+    auto it = r.query.find("email");
+    if (it == r.query.end() || it->second.empty()) invalidField("email", "is missing");
+    auto mail = s.outbox.latest(toLower(trim(it->second)));
+    if (!mail) throw HttpError(404, "not_found");
+    static const std::regex codePattern(R"(\b([0-9]{8})\b)");
+    std::smatch match;
+    Json code = nullptr;
+    if (std::regex_search(mail->text, match, codePattern)) code = match[1].str();
+    return jsonResponse({{"to", mail->to},
+                         {"subject", mail->subject},
+                         {"text", mail->text},
+                         {"file", mail->file},
+                         {"code", code}});
+  });
+
+  router.post("/dev/clock", [&s](Request& r) {
+    Json body = r.jsonObject();
+    auto offset = optionalNumber(body, "offsetSeconds");
+    if (!offset) invalidField("offsetSeconds", "is missing");
+    int64_t total = s.clock.move(static_cast<int64_t>(*offset));
+    return jsonResponse({{"offsetSeconds", total}, {"now", isoTime(s.now())}});
+  });
+}
+
+}  // namespace murra::cloud

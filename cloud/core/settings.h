@@ -1,0 +1,45 @@
+// Command-line settings of murra-cloud.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace murra::cloud {
+
+struct RateLimits {
+  int windowSeconds = 600;
+  int startsPerAddress = 60;     // sign-in starts per client address
+  int mailsPerEmail = 5;         // sign-in codes mailed per e-mail address
+  int codeTriesPerEmail = 10;    // code entries per e-mail address
+  int codeTriesPerAddress = 60;  // code entries and exchanges per client address
+  int joinsPerPerson = 10;       // invite redemptions per person
+};
+
+struct Settings {
+  std::string listen = "127.0.0.1";
+  int port = 8787;
+  std::string dataDir;  // empty: ~/.local/share/murra-cloud (or $XDG_DATA_HOME/murra-cloud)
+  std::string webDir;   // empty: no front end is served
+  std::vector<std::string> allowOrigins;
+  bool testControl = false;
+  std::string publicUrl;  // empty: http://{listen}:{port}
+  std::string hubUrl;     // empty: {publicUrl}/hub
+  RateLimits limits;
+  std::size_t maxBodyBytes = 1 << 20;
+  int keepAliveSeconds = 20;
+  int mailCodeSeconds = 600;  // a mailed sign-in code stays valid this long
+  int authCodeSeconds = 300;  // the code handed back to the app stays valid this long
+  int loginSeconds = 1800;    // a started sign-in can be finished this long
+  int inviteDays = 7;
+  int recentMessagesPerChat = 100;  // messages per chat in the bootstrap
+};
+
+// Parses argv (without the program name); answers the settings or an error text.
+std::variant<Settings, std::string> parseSettings(const std::vector<std::string>& args);
+std::string usageText();
+// Fills dataDir from the environment when it was not given.
+std::string defaultDataDir();
+
+}  // namespace murra::cloud

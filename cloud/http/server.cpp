@@ -1,0 +1,286 @@
+#include "http/server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <deque>
+#include <iostream>
+#include <memory>
+
+#include "core/text.h"
+
+namespace murra::cloud {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kMaxQueuedStreamBytes = 4 << 20;
+
+// One open event stream: a chunked answer whose chunks are written in order. Sends come from
+// the server's own thread; a peer that stops reading is dropped once its queue grows too long.
+class StreamConnection final : public StreamSink,
+                               public std::enable_shared_from_this<StreamConnection> {
+ public:
+  explicit StreamConnection(tcp::socket socket) : socket_(std::move(socket)) {}
+
+  void start(std::string head) {
+    queue_.push_back(std::move(head));
+    queuedBytes_ = queue_.back().size();
+    writeNext();
+    watchPeer();
+  }
+
+  void send(std::string chunk) override {
+    if (closed_) return;
+    char size[20];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    std::string framed = size + chunk + "\r\n";
+    auto self = shared_from_this();
+    asio::post(socket_.get_executor(), [self, framed = std::move(framed)]() mutable {
+      if (self->closed_) return;
+      self->queuedBytes_ += framed.size();
+      if (self->queuedBytes_ > kMaxQueuedStreamBytes) {
+        self->close();
+        return;
+      }
+      self->queue_.push_back(std::move(framed));
+      if (self->queue_.size() == 1) self->writeNext();
+    });
+  }
+
+  void close() override {
+    if (closed_.exchange(true)) return;
+    auto self = shared_from_this();
+    asio::post(socket_.get_executor(), [self] {
+      beast::error_code ignored;
+      self->socket_.shutdown(tcp::socket::shutdown_both, ignored);
+      self->socket_.close(ignored);
+    });
+  }
+
+  bool closed() const override { return closed_; }
+
+ private:
+  void writeNext() {
+    if (queue_.empty() || closed_) return;
+    auto self = shared_from_this();
+    asio::async_write(socket_, asio::buffer(queue_.front()),
+                      [self](beast::error_code ec, std::size_t) {
+                        if (ec) {
+                          self->close();
+                          return;
+                        }
+                        self->queuedBytes_ -= self->queue_.front().size();
+                        self->queue_.pop_front();
+                        self->writeNext();
+                      });
+  }
+
+  // The client sends nothing more on a stream; any read completion means it went away.
+  void watchPeer() {
+    auto self = shared_from_this();
+    socket_.async_read_some(asio::buffer(peerByte_), [self](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->close();
+      } else {
+        self->watchPeer();
+      }
+    });
+  }
+
+  tcp::socket socket_;
+  std::deque<std::string> queue_;
+  std::size_t queuedBytes_ = 0;
+  std::atomic<bool> closed_{false};
+  char peerByte_[64];
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket socket, App& app) : stream_(std::move(socket)), app_(app) {}
+
+  void start() { readNext(); }
+
+ private:
+  void readNext() {
+    parser_.emplace();
+    parser_->body_limit(app_.services().settings.maxBodyBytes);
+    parser_->header_limit(32 * 1024);
+    stream_.expires_after(std::chrono::seconds(120));
+    auto self = shared_from_this();
+    http::async_read(stream_, buffer_, *parser_,
+                     [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (ec == http::error::body_limit) {
+      writePlain(errorResponse(413, "payload_too_large", "The request body is too large."), false);
+      return;
+    }
+    if (ec) {
+      beast::error_code ignored;
+      stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      return;
+    }
+    auto& message = parser_->get();
+    Request request;
+    request.method = std::string(message.method_string());
+    std::string target(message.target());
+    std::size_t question = target.find('?');
+    request.path = target.substr(0, question);
+    if (question != std::string::npos) {
+      request.rawQuery = target.substr(question + 1);
+      request.query = parseForm(request.rawQuery);
+    }
+    for (const auto& field : message) {
+      request.headers[toLower(std::string(field.name_string()))] = std::string(field.value());
+    }
+    request.body = std::move(message.body());
+    beast::error_code addressError;
+    auto remote = stream_.socket().remote_endpoint(addressError);
+    request.clientAddress = addressError ? "unknown" : remote.address().to_string();
+
+    Response response = app_.handle(request);
+    if (response.deferred) {
+      // Finished on another thread; written from the session's own executor.
+      bool keepAlive = message.keep_alive();
+      auto self = shared_from_this();
+      auto finishLater = std::move(response.deferred);
+      finishLater([self, keepAlive](Response finished) {
+        asio::post(self->stream_.get_executor(),
+                   [self, keepAlive, finished = std::move(finished)]() mutable {
+                     self->stream_.expires_after(std::chrono::seconds(120));
+                     self->writePlain(std::move(finished), keepAlive);
+                   });
+      });
+      return;
+    }
+    if (response.onStreamOpen && response.status == 200) {
+      openStream(std::move(response));
+      return;
+    }
+    writePlain(std::move(response), message.keep_alive(), request.method == "HEAD");
+  }
+
+  void writePlain(Response response, bool keepAlive, bool headOnly = false) {
+    auto answer = std::make_shared<http::response<http::string_body>>();
+    answer->version(11);
+    answer->result(static_cast<unsigned>(response.status));
+    answer->set(http::field::server, "murra-cloud");
+    if (!response.contentType.empty()) answer->set(http::field::content_type, response.contentType);
+    for (auto& [name, value] : response.headers) answer->insert(name, value);
+    answer->keep_alive(keepAlive);
+    std::size_t length = response.body.size();
+    if (!headOnly) answer->body() = std::move(response.body);
+    answer->prepare_payload();
+    if (headOnly) answer->content_length(length);
+    auto self = shared_from_this();
+    http::async_write(stream_, *answer, [self, answer](beast::error_code ec, std::size_t) {
+      if (ec || !answer->keep_alive()) {
+        beast::error_code ignored;
+        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        if (!ec) self->drain(0);
+        return;
+      }
+      self->readNext();
+    });
+  }
+
+  // Reads and drops what a client still sends after a final answer (say, the rest of a body
+  // that was too large), so the client sees the answer instead of a reset connection.
+  void drain(std::size_t dropped) {
+    if (dropped > (16u << 20)) return;
+    stream_.expires_after(std::chrono::seconds(5));
+    auto self = shared_from_this();
+    stream_.async_read_some(asio::buffer(drainBuffer_),
+                            [self, dropped](beast::error_code ec, std::size_t n) {
+                              if (!ec) self->drain(dropped + n);
+                            });
+  }
+
+  void openStream(Response response) {
+    std::string head =
+        "HTTP/1.1 200 OK\r\nserver: murra-cloud\r\ncontent-type: " + response.contentType +
+        "\r\ntransfer-encoding: chunked\r\n";
+    for (auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    stream_.expires_never();
+    auto connection = std::make_shared<StreamConnection>(stream_.release_socket());
+    connection->start(std::move(head));
+    response.onStreamOpen(connection);
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  App& app_;
+  char drainBuffer_[16384];
+};
+
+void acceptNext(tcp::acceptor& acceptor, App& app) {
+  acceptor.async_accept([&acceptor, &app](beast::error_code ec, tcp::socket socket) {
+    if (!acceptor.is_open()) return;
+    if (!ec) std::make_shared<HttpSession>(std::move(socket), app)->start();
+    acceptNext(acceptor, app);
+  });
+}
+
+void keepAliveLoop(asio::steady_timer& timer, App& app) {
+  timer.expires_after(std::chrono::seconds(app.services().settings.keepAliveSeconds));
+  timer.async_wait([&timer, &app](beast::error_code ec) {
+    if (ec) return;
+    app.services().hub.keepAlive();
+    keepAliveLoop(timer, app);
+  });
+}
+
+}  // namespace
+
+int runServer(App& app) {
+  const Settings& settings = app.services().settings;
+  asio::io_context io{1};
+  beast::error_code ec;
+  auto address = asio::ip::make_address(settings.listen, ec);
+  if (ec) {
+    std::cerr << "murra-cloud: invalid listen address " << settings.listen << std::endl;
+    return 2;
+  }
+  tcp::acceptor acceptor(io);
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(settings.port));
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    std::cerr << "murra-cloud: cannot listen on " << settings.listen << ":" << settings.port << ": "
+              << ec.message() << std::endl;
+    return 1;
+  }
+  int port = acceptor.local_endpoint().port();
+  app.setBoundPort(port);
+
+  asio::signal_set signals(io, SIGTERM, SIGINT);
+  signals.async_wait([&](beast::error_code, int) {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    app.services().hub.closeAll();
+    io.stop();
+  });
+  asio::steady_timer keepAlive(io);
+  keepAliveLoop(keepAlive, app);
+  acceptNext(acceptor, app);
+
+  std::string host = settings.listen.find(':') != std::string::npos ? "[" + settings.listen + "]"
+                                                                    : settings.listen;
+  std::cout << "murra-cloud listening on http://" << host << ":" << port << std::endl;
+  io.run();
+  return 0;
+}
+
+}  // namespace murra::cloud

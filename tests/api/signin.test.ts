@@ -1,0 +1,345 @@
+import { createHash, randomBytes } from 'node:crypto';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  call,
+  createAccount,
+  latestMail,
+  moveClock,
+  startCloud,
+  type Cloud,
+} from '../support/cloud';
+
+const b64url = (bytes: Buffer) => bytes.toString('base64url');
+function makeChallenge() {
+  const secret = b64url(randomBytes(32));
+  const challenge = b64url(createHash('sha256').update(secret, 'utf8').digest());
+  return { secret, challenge };
+}
+
+function form(fields: Record<string, string>) {
+  return new URLSearchParams(fields).toString();
+}
+
+async function postForm(cloud: Cloud, path: string, fields: Record<string, string>) {
+  return fetch(cloud.url + path, {
+    method: 'POST',
+    headers: { 'content-type': 'application/x-www-form-urlencoded' },
+    body: form(fields),
+    redirect: 'manual',
+  });
+}
+
+function hidden(html: string, name: string): string {
+  const match = new RegExp(`name="${name}" value="([^"]*)"`).exec(html);
+  if (!match) throw new Error(`no ${name} in page: ${html}`);
+  return match[1];
+}
+
+/** Walks the cloud's pages as a browser would: e-mail, code from the outbox, consent. */
+async function throughPages(
+  cloud: Cloud,
+  loginUrl: string,
+  email: string,
+  decision: 'allow' | 'deny',
+) {
+  const page = await fetch(loginUrl);
+  expect(page.status).toBe(200);
+  const html = await page.text();
+  const loginId = hidden(html, 'login');
+  const codePage = await postForm(cloud, '/auth/login', { login: loginId, email, lang: 'de' });
+  expect(codePage.status).toBe(200);
+  expect(await codePage.text()).toContain('outbox');
+  const mail = await latestMail(cloud, email);
+  expect(mail.code).toMatch(/^\d{8}$/);
+  const consentPage = await postForm(cloud, '/auth/code', {
+    login: loginId,
+    code: mail.code!,
+    lang: 'en',
+  });
+  expect(consentPage.status).toBe(200);
+  const consentHtml = await consentPage.text();
+  expect(consentHtml).toContain('Allow');
+  const back = await postForm(cloud, '/auth/consent', {
+    login: loginId,
+    consent: hidden(consentHtml, 'consent'),
+    decision,
+  });
+  expect(back.status).toBe(303);
+  return new URL(back.headers.get('location')!);
+}
+
+let cloud: Cloud;
+beforeAll(async () => {
+  cloud = await startCloud({ port: 0, allowOrigins: ['http://localhost:5190'] });
+  await createAccount(cloud, 'ada@example.org', 'Ada Lovelace');
+});
+afterAll(() => cloud?.dispose());
+
+describe('desktop sign-in', () => {
+  it('runs start, pages, mailed code, consent and exchange; a wrong secret is refused', async () => {
+    const { secret, challenge } = makeChallenge();
+    const returnTo = 'http://127.0.0.1:45123/callback';
+    const start = await call<{ loginId: string; loginUrl: string }>(
+      cloud,
+      'POST',
+      '/auth/desktop/start',
+      {
+        body: { challenge, returnTo },
+      },
+    );
+    expect(start.status).toBe(200);
+    expect(start.body.loginUrl).toBe(`${cloud.url}/auth/login?login=${start.body.loginId}`);
+
+    const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'allow');
+    expect(`${back.origin}${back.pathname}`).toBe(returnTo);
+    expect(back.searchParams.get('state')).toBe(start.body.loginId);
+    const code = back.searchParams.get('code')!;
+
+    const wrong = await call(cloud, 'POST', '/auth/desktop/exchange', {
+      body: {
+        loginId: start.body.loginId,
+        code,
+        secret: makeChallenge().secret,
+        device: 'Desktop-App',
+      },
+    });
+    expect(wrong.status).toBe(400);
+    expect(wrong.body.error).toBe('invalid_grant');
+
+    const right = await call<{ token: string }>(cloud, 'POST', '/auth/desktop/exchange', {
+      body: { loginId: start.body.loginId, code, secret, device: 'Desktop-App' },
+    });
+    expect(right.status).toBe(200);
+    const boot = await call<{ people: Array<{ email: string }> }>(cloud, 'GET', '/api/bootstrap', {
+      token: right.body.token,
+    });
+    expect(boot.status).toBe(200);
+    expect(boot.body.people[0].email).toBe('ada@example.org');
+
+    const reused = await call(cloud, 'POST', '/auth/desktop/exchange', {
+      body: { loginId: start.body.loginId, code, secret, device: 'Desktop-App' },
+    });
+    expect(reused.status).toBe(400);
+
+    // Logout revokes the token; a second logout (and one with a made-up token) still succeeds.
+    expect((await call(cloud, 'POST', '/auth/logout', { token: right.body.token })).status).toBe(
+      200,
+    );
+    expect((await call(cloud, 'GET', '/api/bootstrap', { token: right.body.token })).status).toBe(
+      401,
+    );
+    expect((await call(cloud, 'POST', '/auth/logout', { token: right.body.token })).status).toBe(
+      200,
+    );
+    expect((await call(cloud, 'POST', '/auth/logout', { token: 'nope' })).status).toBe(200);
+  });
+
+  it('sends a declined consent back with error=denied and the state', async () => {
+    const { challenge } = makeChallenge();
+    const start = await call<{ loginId: string; loginUrl: string }>(
+      cloud,
+      'POST',
+      '/auth/desktop/start',
+      {
+        body: { challenge, returnTo: 'http://127.0.0.1:5000/callback' },
+      },
+    );
+    const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'deny');
+    expect(back.searchParams.get('error')).toBe('denied');
+    expect(back.searchParams.get('state')).toBe(start.body.loginId);
+    expect(back.searchParams.get('code')).toBeNull();
+  });
+
+  it('accepts the browser return addresses of its own and configured origins', async () => {
+    for (const origin of [cloud.url, 'http://localhost:5190']) {
+      const { secret, challenge } = makeChallenge();
+      const start = await call<{ loginId: string; loginUrl: string }>(
+        cloud,
+        'POST',
+        '/auth/desktop/start',
+        {
+          body: { challenge, returnTo: `${origin}/auth/done` },
+        },
+      );
+      expect(start.status).toBe(200);
+      const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'allow');
+      expect(back.origin + back.pathname).toBe(`${origin}/auth/done`);
+      const done = await call(cloud, 'POST', '/auth/desktop/exchange', {
+        body: {
+          loginId: start.body.loginId,
+          code: back.searchParams.get('code'),
+          secret,
+          device: 'Browser',
+        },
+      });
+      expect(done.status).toBe(200);
+    }
+  });
+
+  it.each([
+    'http://127.0.0.1:45123/evil',
+    'http://localhost:45123/callback',
+    'http://127.0.0.1:0/callback',
+    'http://127.0.0.1:99999/callback',
+    'https://evil.example/auth/done',
+    'http://localhost:5191/auth/done',
+    'http://127.0.0.1:45123/callback?x=1',
+    'javascript:alert(1)',
+  ])('refuses the return address %s', async (returnTo) => {
+    const answer = await call(cloud, 'POST', '/auth/desktop/start', {
+      body: { challenge: makeChallenge().challenge, returnTo },
+    });
+    expect(answer.status).toBe(400);
+  });
+
+  it('refuses malformed starts', async () => {
+    for (const body of [
+      {},
+      { challenge: 'short', returnTo: 'http://127.0.0.1:1/callback' },
+      '{"challenge":',
+      [],
+    ]) {
+      const answer = await call(cloud, 'POST', '/auth/desktop/start', { body });
+      expect(answer.status).toBe(400);
+    }
+  });
+
+  it('refuses an expired app code and an expired mailed code', async () => {
+    const { secret, challenge } = makeChallenge();
+    const start = await call<{ loginId: string; loginUrl: string }>(
+      cloud,
+      'POST',
+      '/auth/desktop/start',
+      {
+        body: { challenge, returnTo: 'http://127.0.0.1:5000/callback' },
+      },
+    );
+    const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'allow');
+    await moveClock(cloud, 600);
+    const late = await call(cloud, 'POST', '/auth/desktop/exchange', {
+      body: {
+        loginId: start.body.loginId,
+        code: back.searchParams.get('code'),
+        secret,
+        device: 'x',
+      },
+    });
+    expect(late.status).toBe(400);
+
+    const second = await call<{ loginId: string }>(cloud, 'POST', '/auth/desktop/start', {
+      body: { challenge, returnTo: 'http://127.0.0.1:5000/callback' },
+    });
+    await postForm(cloud, '/auth/login', { login: second.body.loginId, email: 'ada@example.org' });
+    const mail = await latestMail(cloud, 'ada@example.org');
+    await moveClock(cloud, 700);
+    const tooLate = await postForm(cloud, '/auth/code', {
+      login: second.body.loginId,
+      code: mail.code!,
+    });
+    expect(tooLate.status).toBe(400);
+  });
+
+  it('registers a new account on its page and continues the sign-in with it', async () => {
+    const { secret, challenge } = makeChallenge();
+    const start = await call<{ loginId: string; loginUrl: string }>(
+      cloud,
+      'POST',
+      '/auth/desktop/start',
+      {
+        body: { challenge, returnTo: 'http://127.0.0.1:5000/callback' },
+      },
+    );
+    const unknown = await postForm(cloud, '/auth/login', {
+      login: start.body.loginId,
+      email: 'new@example.org',
+    });
+    expect(unknown.status).toBe(404);
+    expect(await unknown.text()).toContain('/auth/register?login=');
+    const config = await call<{ registerUrl: string; hubUrl: string }>(
+      cloud,
+      'GET',
+      '/auth/config',
+    );
+    expect(config.body.registerUrl).toBe(`${cloud.url}/auth/register`);
+    const registerPage = await fetch(`${config.body.registerUrl}?lang=en`);
+    expect(registerPage.headers.get('content-security-policy')).toContain("default-src 'self'");
+    expect(await registerPage.text()).not.toContain('<script');
+    const codePage = await postForm(cloud, '/auth/register', {
+      login: start.body.loginId,
+      name: 'Grace Hopper',
+      email: 'New@Example.org',
+    });
+    expect(codePage.status).toBe(200);
+    const mail = await latestMail(cloud, 'new@example.org');
+    const consent = await postForm(cloud, '/auth/code', {
+      login: start.body.loginId,
+      code: mail.code!,
+    });
+    const html = await consent.text();
+    const back = await postForm(cloud, '/auth/consent', {
+      login: start.body.loginId,
+      consent: hidden(html, 'consent'),
+      decision: 'allow',
+    });
+    const code = new URL(back.headers.get('location')!).searchParams.get('code');
+    const token = await call<{ token: string }>(cloud, 'POST', '/auth/desktop/exchange', {
+      body: { loginId: start.body.loginId, code, secret, device: 'Desktop-App' },
+    });
+    const boot = await call<{
+      workspace: { timeZone: string; ownerId: string };
+      role: string;
+      me: string;
+    }>(cloud, 'GET', '/api/bootstrap', { token: token.body.token });
+    expect(boot.body.role).toBe('owner');
+    expect(boot.body.workspace.ownerId).toBe(boot.body.me);
+    expect(boot.body.workspace.timeZone).toBe('Europe/Berlin');
+  });
+});
+
+describe('sign-in brakes', () => {
+  let strict: Cloud;
+  beforeAll(async () => {
+    strict = await startCloud({
+      port: 0,
+      args: ['--limit-starts', '3', '--limit-code-tries', '3', '--limit-mails', '2'],
+    });
+    await createAccount(strict, 'eve@example.org', 'Eve');
+  });
+  afterAll(() => strict?.dispose());
+
+  it('answers too_many_requests to too many starts, mails and code tries', async () => {
+    const starts = [];
+    for (let i = 0; i < 4; i++) {
+      starts.push(
+        await call<{ loginId: string; error?: string }>(strict, 'POST', '/auth/desktop/start', {
+          body: {
+            challenge: makeChallenge().challenge,
+            returnTo: 'http://127.0.0.1:5000/callback',
+          },
+        }),
+      );
+    }
+    expect(starts.map((s) => s.status)).toEqual([200, 200, 200, 429]);
+    expect(starts[3].body.error).toBe('too_many_requests');
+
+    const login = starts[0].body.loginId;
+    expect(
+      (await postForm(strict, '/auth/login', { login, email: 'eve@example.org' })).status,
+    ).toBe(200);
+    expect(
+      (await postForm(strict, '/auth/login', { login, email: 'eve@example.org' })).status,
+    ).toBe(200);
+    expect(
+      (await postForm(strict, '/auth/login', { login, email: 'eve@example.org' })).status,
+    ).toBe(429);
+
+    const tries = [];
+    for (let i = 0; i < 4; i++) {
+      tries.push((await postForm(strict, '/auth/code', { login, code: '00000000' })).status);
+    }
+    expect(tries).toEqual([400, 400, 400, 429]);
+    // Even the right code is refused while the brake holds.
+    const mail = await latestMail(strict, 'eve@example.org');
+    expect((await postForm(strict, '/auth/code', { login, code: mail.code! })).status).toBe(429);
+  });
+});

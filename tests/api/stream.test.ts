@@ -1,0 +1,221 @@
+import net from 'node:net';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  addMember,
+  call,
+  createAccount,
+  openStream,
+  seedRecord,
+  sendEvent,
+  startCloud,
+  type Cloud,
+} from '../support/cloud';
+
+let cloud: Cloud;
+beforeAll(async () => {
+  cloud = await startCloud({ port: 0, args: ['--keep-alive-seconds', '1'] });
+});
+afterAll(() => cloud?.dispose());
+
+/** Reads the raw answer of GET /api/events line by line over a plain socket. */
+function rawLines(
+  token: string,
+  workspace: string,
+  until: (lines: string[]) => boolean,
+): Promise<string[]> {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(cloud.port, '127.0.0.1');
+    let text = '';
+    const timer = setTimeout(() => {
+      socket.destroy();
+      reject(new Error(`stream text so far: ${JSON.stringify(text)}`));
+    }, 8000);
+    socket.on('connect', () => {
+      socket.write(
+        `GET /api/events HTTP/1.1\r\nhost: 127.0.0.1\r\nauthorization: Bearer ${token}\r\n` +
+          `x-murra-workspace: ${workspace}\r\n\r\n`,
+      );
+    });
+    socket.on('data', (chunk) => {
+      text += chunk.toString('utf8');
+      const split = text.indexOf('\r\n\r\n');
+      if (split < 0) return;
+      // Undo the chunked transfer coding, then look at the event text line by line.
+      let body = '';
+      let rest = text.slice(split + 4);
+      for (;;) {
+        const eol = rest.indexOf('\r\n');
+        if (eol < 0) break;
+        const size = parseInt(rest.slice(0, eol), 16);
+        if (rest.length < eol + 2 + size + 2) break;
+        body += rest.slice(eol + 2, eol + 2 + size);
+        rest = rest.slice(eol + 2 + size + 2);
+      }
+      const lines = [text.slice(0, split), ...body.split('\n')];
+      if (until(lines)) {
+        clearTimeout(timer);
+        socket.destroy();
+        resolve(lines);
+      }
+    });
+    socket.on('error', reject);
+  });
+}
+
+describe('event stream', () => {
+  it('frames events exactly and sends keep-alive comments', async () => {
+    const owner = await createAccount(cloud, 'frame@example.org', 'Fr Ame');
+    const linesPromise = rawLines(
+      owner.token,
+      owner.workspaceId,
+      (lines) => lines.includes('data: {"type":"ping","n":1}') && lines.includes(': keep-alive'),
+    );
+    await new Promise((r) => setTimeout(r, 300));
+    await sendEvent(cloud, owner.workspaceId, { type: 'ping', n: 1 });
+    const lines = await linesPromise;
+    expect(lines[0]).toMatch(/^HTTP\/1\.1 200/);
+    expect(lines[0].toLowerCase()).toContain('content-type: text/event-stream');
+    const at = lines.indexOf('event: murra');
+    expect(at).toBeGreaterThan(0);
+    expect(lines.slice(at, at + 3)).toEqual(['event: murra', 'data: {"type":"ping","n":1}', '']);
+  });
+
+  it('brings every change to a second person, private records only to their people', async () => {
+    const owner = await createAccount(cloud, 'one@example.org', 'One');
+    const second = await createAccount(cloud, 'two@example.org', 'Two');
+    const third = await createAccount(cloud, 'three@example.org', 'Three');
+    const ws = owner.workspaceId;
+    await addMember(cloud, ws, second.personId, 'member');
+    await addMember(cloud, ws, third.personId, 'member');
+    const mine = await openStream(cloud, owner.token, ws);
+    const theirs = await openStream(cloud, second.token, ws);
+    const thirds = await openStream(cloud, third.token, ws);
+    expect(theirs.status).toBe(200);
+
+    // Presence: people holding a stream are online.
+    const boot = await call<{ people: Array<{ id: string; online: boolean }> }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      {
+        token: owner.token,
+        workspace: ws,
+      },
+    );
+    expect(boot.body.people.every((p) => p.online)).toBe(true);
+
+    await call(cloud, 'PATCH', '/api/workspace', {
+      token: owner.token,
+      workspace: ws,
+      body: { name: 'Renamed' },
+    });
+    await theirs.waitFor((e) => e.type === 'refresh');
+    await mine.waitFor((e) => e.type === 'refresh');
+
+    await seedRecord(cloud, ws, 'bot', { id: 'b1', name: 'Kim' });
+    expect(await theirs.waitFor((e) => e.type === 'bot.updated')).toEqual({
+      type: 'bot.updated',
+      bot: { id: 'b1', name: 'Kim' },
+    });
+
+    await seedRecord(cloud, ws, 'chat', {
+      id: 'dm',
+      kind: 'bot',
+      members: ['b1', second.personId],
+      title: { de: 'Kim', en: 'Kim' },
+    });
+    await seedRecord(cloud, ws, 'message', {
+      id: 'm1',
+      chatId: 'dm',
+      kind: 'text',
+      author: 'b1',
+      sentAt: '2026-02-01T00:00:00Z',
+      text: { de: 'hi', en: 'hi' },
+    });
+    await seedRecord(cloud, ws, 'vault', { id: 'v1', name: 'TOKEN' });
+    await theirs.waitFor((e) => e.type === 'message.created');
+    await thirds.waitFor((e) => e.type === 'vault.changed');
+    await mine.waitFor((e) => e.type === 'vault.changed');
+    expect(
+      thirds.events.some((e) => e.type === 'chat.created' || e.type === 'message.created'),
+    ).toBe(false);
+    expect(mine.events.some((e) => e.type === 'chat.created')).toBe(false);
+
+    // Another workspace's events never arrive.
+    await sendEvent(cloud, second.workspaceId, { type: 'elsewhere' });
+    await sendEvent(cloud, ws, { type: 'marker' });
+    await mine.waitFor((e) => e.type === 'marker');
+    expect(mine.events.some((e) => e.type === 'elsewhere')).toBe(false);
+
+    mine.close();
+    theirs.close();
+    thirds.close();
+    await new Promise((r) => setTimeout(r, 200));
+    const later = await call<{ people: Array<{ id: string; online: boolean }> }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      {
+        token: third.token,
+        workspace: ws,
+      },
+    );
+    expect(later.body.people.filter((p) => p.online).map((p) => p.id)).toEqual([]);
+  });
+});
+
+describe('serving', () => {
+  it('allows the app origin and configured origins, refuses others, never a wildcard', async () => {
+    const owner = await createAccount(cloud, 'cors@example.org', 'C');
+    for (const [origin, allowed] of [
+      ['murra://localhost', true],
+      ['https://evil.example', false],
+      ['null', false],
+    ] as const) {
+      const preflight = await fetch(`${cloud.url}/api/bootstrap`, {
+        method: 'OPTIONS',
+        headers: {
+          origin,
+          'access-control-request-method': 'PATCH',
+          'access-control-request-headers': 'authorization, content-type, x-murra-workspace',
+        },
+      });
+      const get = await call(cloud, 'GET', '/api/bootstrap', {
+        token: owner.token,
+        headers: { origin },
+      });
+      if (allowed) {
+        expect(preflight.status).toBe(204);
+        expect(preflight.headers.get('access-control-allow-origin')).toBe(origin);
+        expect(preflight.headers.get('access-control-allow-methods')).toContain('PATCH');
+        expect(preflight.headers.get('access-control-allow-headers')).toContain(
+          'x-murra-workspace',
+        );
+        expect(get.headers.get('access-control-allow-origin')).toBe(origin);
+      } else {
+        expect(preflight.status).toBe(403);
+        expect(preflight.headers.get('access-control-allow-origin')).toBeNull();
+        expect(get.headers.get('access-control-allow-origin')).toBeNull();
+      }
+    }
+  });
+
+  it('refuses bodies over the limit and wrongly typed JSON without changing anything', async () => {
+    const owner = await createAccount(cloud, 'limits@example.org', 'L');
+    const big = await call(cloud, 'PATCH', '/api/workspace', {
+      token: owner.token,
+      body: { name: 'x'.repeat(2 << 20) },
+    });
+    expect(big.status).toBe(413);
+    const half = await call(cloud, 'PATCH', '/api/workspace', {
+      token: owner.token,
+      body: { name: 'Would change', aiBlockEur: 'ten' },
+    });
+    expect(half.status).toBe(400);
+    expect(half.body.error).toBe('invalid_request');
+    const boot = await call<{ workspace: { name: string } }>(cloud, 'GET', '/api/bootstrap', {
+      token: owner.token,
+    });
+    expect(boot.body.workspace.name).not.toBe('Would change');
+  });
+});

@@ -1,0 +1,504 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  addMember,
+  call,
+  createAccount,
+  moveClock,
+  openStream,
+  seedRecord,
+  startCloud,
+  type Account,
+  type Cloud,
+} from '../support/cloud';
+
+let cloud: Cloud;
+beforeAll(async () => {
+  cloud = await startCloud({ port: 0 });
+});
+afterAll(() => cloud?.dispose());
+
+let serial = 0;
+/** A workspace with an owner, an admin and two members (fresh for every test). */
+async function team() {
+  const n = ++serial;
+  const owner = await createAccount(cloud, `owner${n}@example.org`, 'Olga Owner');
+  const admin = await createAccount(cloud, `admin${n}@example.org`, 'Adam Admin');
+  const member = await createAccount(cloud, `member${n}@example.org`, 'Mia Member');
+  const other = await createAccount(cloud, `other${n}@example.org`, 'Otto Other');
+  const ws = owner.workspaceId;
+  await addMember(cloud, ws, admin.personId, 'admin');
+  await addMember(cloud, ws, member.personId, 'member');
+  await addMember(cloud, ws, other.personId, 'member');
+  return { ws, owner, admin, member, other };
+}
+
+const as = (who: Account, ws: string) => ({ token: who.token, workspace: ws });
+
+describe('access', () => {
+  it.each([
+    ['GET', '/api/bootstrap'],
+    ['GET', '/api/events'],
+    ['PATCH', '/api/workspace'],
+    ['PATCH', '/api/me'],
+    ['POST', '/api/invites'],
+    ['DELETE', '/api/invites/x'],
+    ['POST', '/api/invites/join'],
+    ['PATCH', '/api/members/x'],
+    ['DELETE', '/api/members/x'],
+  ])(
+    '%s %s answers 401 without, with an unknown and with a revoked token',
+    async (method, path) => {
+      const revoked = await createAccount(
+        cloud,
+        `revoked-${method}-${path.replaceAll('/', '-')}@example.org`,
+        'R',
+      );
+      await call(cloud, 'POST', '/auth/logout', { token: revoked.token });
+      for (const token of [undefined, 'mst_unknown', revoked.token]) {
+        const answer = await call(cloud, method, path, {
+          token,
+          body: method === 'GET' ? undefined : {},
+        });
+        expect(answer.status).toBe(401);
+        expect(answer.body).toEqual({ error: 'unauthorized' });
+      }
+    },
+  );
+
+  it('answers 403 for a foreign workspace, but the bootstrap falls back to an own one', async () => {
+    const { ws, owner } = await team();
+    const stranger = await createAccount(cloud, `stranger${serial}@example.org`, 'S');
+    const patch = await call(cloud, 'PATCH', '/api/workspace', {
+      ...as(stranger, ws),
+      body: { name: 'Mine' },
+    });
+    expect(patch.status).toBe(403);
+    expect(patch.body.error).toBe('forbidden');
+    expect((await call(cloud, 'GET', '/api/events', as(stranger, ws))).status).toBe(403);
+    const boot = await call<{ workspace: { id: string } }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      as(stranger, ws),
+    );
+    expect(boot.status).toBe(200);
+    expect(boot.body.workspace.id).toBe(stranger.workspaceId);
+    expect(boot.body.workspace.id).not.toBe(owner.workspaceId);
+  });
+
+  it('delivers every bootstrap key, people with initials, seeded records and no foreign data', async () => {
+    const { ws, owner, member } = await team();
+    await seedRecord(cloud, ws, 'bot', { id: 'bot_1', name: 'Kim', status: 'idle' });
+    await seedRecord(cloud, ws, 'chat', {
+      id: 'c_group',
+      kind: 'group',
+      title: { de: 'G', en: 'G' },
+      members: ['bot_1'],
+    });
+    await seedRecord(cloud, ws, 'chat', {
+      id: 'c_mine',
+      kind: 'bot',
+      title: { de: 'K', en: 'K' },
+      members: ['bot_1', owner.personId],
+    });
+    await seedRecord(cloud, ws, 'message', {
+      id: 'm1',
+      chatId: 'c_mine',
+      author: 'bot_1',
+      kind: 'text',
+      sentAt: '2026-01-01T10:00:00.000Z',
+      text: { de: 'Hallo', en: 'Hello' },
+    });
+    await seedRecord(cloud, ws, 'message', {
+      id: 'm2',
+      chatId: 'c_group',
+      author: 'bot_1',
+      kind: 'text',
+      sentAt: '2026-01-01T10:01:00.000Z',
+      text: { de: 'Alle', en: 'All' },
+    });
+    const boot = await call<Record<string, unknown>>(cloud, 'GET', '/api/bootstrap', as(owner, ws));
+    for (const key of [
+      'workspace',
+      'role',
+      'me',
+      'workspaces',
+      'people',
+      'bots',
+      'chats',
+      'messages',
+      'calls',
+      'routines',
+      'computers',
+      'invites',
+      'keys',
+      'vault',
+      'spend',
+      'orvexAi',
+      'hubWrite',
+      'botsUseHub',
+    ]) {
+      expect(boot.body, key).toHaveProperty(key);
+    }
+    expect(boot.body.orvexAi).toBeNull();
+    expect(boot.body.bots).toEqual([{ id: 'bot_1', name: 'Kim', status: 'idle' }]);
+    expect((boot.body.messages as Array<{ id: string }>).map((m) => m.id)).toEqual(['m1', 'm2']);
+    const people = boot.body.people as Array<{ name: string; initials: string; role: string }>;
+    expect(people[0]).toMatchObject({ name: 'Olga Owner', initials: 'OO', role: 'owner' });
+    expect(people).toHaveLength(4);
+    // The member sees the group but not the owner's direct chat with the bot, nor its messages.
+    const theirs = await call<{
+      chats: Array<{ id: string }>;
+      messages: Array<{ id: string }>;
+      invites: unknown[];
+    }>(cloud, 'GET', '/api/bootstrap', as(member, ws));
+    expect(theirs.body.chats.map((c) => c.id)).toEqual(['c_group']);
+    expect(theirs.body.messages.map((m) => m.id)).toEqual(['m2']);
+    expect(theirs.body.invites).toEqual([]);
+  });
+});
+
+describe('who may change whom', () => {
+  type Role = 'owner' | 'admin' | 'member';
+  // actor, target, allowed
+  const table: Array<[Role | 'self', Role | 'self', 'role' | 'remove', number]> = [
+    ['owner', 'admin', 'role', 200],
+    ['owner', 'member', 'role', 200],
+    ['owner', 'self', 'role', 403],
+    ['admin', 'member', 'role', 200],
+    ['admin', 'owner', 'role', 403],
+    ['admin', 'self', 'role', 403],
+    ['member', 'admin', 'role', 403],
+    ['member', 'member', 'role', 403],
+    ['owner', 'admin', 'remove', 200],
+    ['owner', 'member', 'remove', 200],
+    ['admin', 'member', 'remove', 200],
+    ['admin', 'owner', 'remove', 403],
+    ['member', 'member', 'remove', 403],
+    ['member', 'admin', 'remove', 403],
+    ['owner', 'self', 'remove', 403],
+    ['admin', 'self', 'remove', 200],
+    ['member', 'self', 'remove', 200],
+  ];
+  it.each(table)(
+    '%s changing %s (%s) answers %i',
+    async (actorRole, targetRole, action, status) => {
+      const t = await team();
+      const people = { owner: t.owner, admin: t.admin, member: t.member };
+      const actor = people[actorRole as Role];
+      const target =
+        targetRole === 'self'
+          ? actor
+          : targetRole === 'member' && actorRole === 'member'
+            ? t.other
+            : people[targetRole];
+      const answer =
+        action === 'role'
+          ? await call(cloud, 'PATCH', `/api/members/${target.personId}`, {
+              ...as(actor, t.ws),
+              body: { role: 'admin' },
+            })
+          : await call(cloud, 'DELETE', `/api/members/${target.personId}`, as(actor, t.ws));
+      expect(answer.status).toBe(status);
+      const boot = await call<{ people: Array<{ id: string; role: string }> }>(
+        cloud,
+        'GET',
+        '/api/bootstrap',
+        as(t.owner, t.ws),
+      );
+      const after = boot.body.people.find((p) => p.id === target.personId);
+      if (status !== 200) {
+        expect(after).toBeDefined();
+      } else if (action === 'remove') {
+        expect(after).toBeUndefined();
+      } else {
+        expect(after?.role).toBe('admin');
+      }
+    },
+  );
+
+  it('refuses unknown roles and unknown people', async () => {
+    const t = await team();
+    expect(
+      (
+        await call(cloud, 'PATCH', `/api/members/${t.member.personId}`, {
+          ...as(t.owner, t.ws),
+          body: { role: 'owner' },
+        })
+      ).status,
+    ).toBe(400);
+    expect(
+      (
+        await call(cloud, 'PATCH', `/api/members/${t.member.personId}`, {
+          ...as(t.owner, t.ws),
+          body: { role: 5 },
+        })
+      ).status,
+    ).toBe(400);
+    expect((await call(cloud, 'DELETE', '/api/members/p_nobody', as(t.owner, t.ws))).status).toBe(
+      404,
+    );
+  });
+
+  it('a removed person loses the stream at once, their direct chats go, others get refresh', async () => {
+    const t = await team();
+    await seedRecord(cloud, t.ws, 'chat', {
+      id: 'dm',
+      kind: 'bot',
+      title: { de: 'B', en: 'B' },
+      members: ['bot_x', t.member.personId],
+    });
+    await seedRecord(cloud, t.ws, 'chat', {
+      id: 'pp',
+      kind: 'direct',
+      title: { de: 'P', en: 'P' },
+      members: [t.member.personId, t.admin.personId],
+    });
+    await seedRecord(cloud, t.ws, 'message', {
+      id: 'dm1',
+      chatId: 'dm',
+      author: 'bot_x',
+      kind: 'text',
+      sentAt: '2026-01-01T00:00:00Z',
+      text: { de: 'x', en: 'x' },
+    });
+    const removed = await openStream(cloud, t.member.token, t.ws);
+    const admin = await openStream(cloud, t.admin.token, t.ws);
+    const answer = await call(
+      cloud,
+      'DELETE',
+      `/api/members/${t.member.personId}`,
+      as(t.owner, t.ws),
+    );
+    expect(answer.status).toBe(200);
+    await removed.ended;
+    await admin.waitFor((e) => e.type === 'chat.deleted' && e.chatId === 'pp');
+    await admin.waitFor((e) => e.type === 'refresh');
+    admin.close();
+    expect((await call(cloud, 'GET', '/api/events', as(t.member, t.ws))).status).toBe(403);
+    const boot = await call<{ chats: Array<{ id: string }> }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      as(t.admin, t.ws),
+    );
+    expect(boot.body.chats.map((c) => c.id)).not.toContain('pp');
+    const back = await call<{ workspace: { id: string } }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      as(t.member, t.ws),
+    );
+    expect(back.body.workspace.id).toBe(t.member.workspaceId);
+  });
+});
+
+describe('invites', () => {
+  it('creates a one-use code for owners and admins only, shows it once, joins with it', async () => {
+    const t = await team();
+    expect(
+      (
+        await call(cloud, 'POST', '/api/invites', {
+          ...as(t.member, t.ws),
+          body: { role: 'member' },
+        })
+      ).status,
+    ).toBe(403);
+    const created = await call<{
+      id: string;
+      code: string;
+      hint: string;
+      role: string;
+      invitedBy: string;
+      expiresAt: string;
+    }>(cloud, 'POST', '/api/invites', { ...as(t.admin, t.ws), body: { role: 'admin' } });
+    expect(created.status).toBe(201);
+    expect(created.body.code).toMatch(/^MURRA-[A-Z0-9]{4}-[A-Z0-9]{4}-[A-Z0-9]{4}$/);
+    expect(created.body).toMatchObject({ role: 'admin', invitedBy: t.admin.personId });
+    const days = (Date.parse(created.body.expiresAt) - Date.now()) / 86400000;
+    expect(days).toBeGreaterThan(6.9);
+    expect(days).toBeLessThanOrEqual(7.01);
+    const listed = await call<{ invites: Array<Record<string, unknown>> }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      as(t.owner, t.ws),
+    );
+    expect(listed.body.invites).toHaveLength(1);
+    expect(listed.body.invites[0]).not.toHaveProperty('code');
+    expect(JSON.stringify(listed.body)).not.toContain(created.body.code);
+
+    const newcomer = await createAccount(cloud, `newcomer${serial}@example.org`, 'Nora New');
+    const joined = await call<{ workspace: { id: string; name: string } }>(
+      cloud,
+      'POST',
+      '/api/invites/join',
+      {
+        token: newcomer.token,
+        body: { code: `  ${created.body.code.toLowerCase()} ` },
+      },
+    );
+    expect(joined.status).toBe(200);
+    expect(joined.body.workspace.id).toBe(t.ws);
+    const boot = await call<{ role: string }>(cloud, 'GET', '/api/bootstrap', as(newcomer, t.ws));
+    expect(boot.body.role).toBe('admin');
+
+    const again = await call(cloud, 'POST', '/api/invites/join', {
+      token: t.other.token,
+      body: { code: created.body.code },
+    });
+    expect(again.status).toBe(400);
+    expect(again.body.error).toBe('invalid_code');
+  });
+
+  it('tells apart an already member, and refuses revoked and expired codes', async () => {
+    const t = await team();
+    const one = await call<{ id: string; code: string }>(cloud, 'POST', '/api/invites', {
+      ...as(t.owner, t.ws),
+      body: { role: 'member' },
+    });
+    const member = await call(cloud, 'POST', '/api/invites/join', {
+      token: t.member.token,
+      body: { code: one.body.code },
+    });
+    expect(member.status).toBe(409);
+    expect(member.body.error).toBe('already_member');
+
+    expect(
+      (await call(cloud, 'DELETE', `/api/invites/${one.body.id}`, as(t.member, t.ws))).status,
+    ).toBe(403);
+    expect(
+      (await call(cloud, 'DELETE', `/api/invites/${one.body.id}`, as(t.admin, t.ws))).status,
+    ).toBe(200);
+    expect(
+      (await call(cloud, 'DELETE', `/api/invites/${one.body.id}`, as(t.admin, t.ws))).status,
+    ).toBe(404);
+    const outsider = await createAccount(cloud, `outsider${serial}@example.org`, 'O');
+    const revoked = await call(cloud, 'POST', '/api/invites/join', {
+      token: outsider.token,
+      body: { code: one.body.code },
+    });
+    expect(revoked.body.error).toBe('invalid_code');
+
+    const two = await call<{ code: string }>(cloud, 'POST', '/api/invites', {
+      ...as(t.owner, t.ws),
+      body: { role: 'member' },
+    });
+    await moveClock(cloud, 7 * 86400 + 60);
+    const expired = await call(cloud, 'POST', '/api/invites/join', {
+      token: outsider.token,
+      body: { code: two.body.code },
+    });
+    expect(expired.body.error).toBe('invalid_code');
+    const boot = await call<{ invites: unknown[] }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      as(t.owner, t.ws),
+    );
+    expect(boot.body.invites).toEqual([]);
+  });
+});
+
+describe('workspace and me', () => {
+  it('lets owners and admins update the workspace, validated and never half applied', async () => {
+    const t = await team();
+    const ok = await call<{ workspace: Record<string, unknown> }>(
+      cloud,
+      'PATCH',
+      '/api/workspace',
+      {
+        ...as(t.admin, t.ws),
+        body: {
+          name: '  Studio Nord ',
+          timeZone: 'America/New_York',
+          aiLimitEur: 12.345,
+          aiBlockEur: 10,
+          wakeModel: 'claude-haiku',
+        },
+      },
+    );
+    expect(ok.status).toBe(200);
+    expect(ok.body.workspace).toMatchObject({
+      name: 'Studio Nord',
+      timeZone: 'America/New_York',
+      aiLimitEur: 12.35,
+      aiBlockEur: 10,
+      wakeModel: 'claude-haiku',
+    });
+    const bad: Array<Record<string, unknown>> = [
+      { name: '' },
+      { name: 'x'.repeat(61) },
+      { name: 'Fine', timeZone: 'Mars/Olympus' },
+      { timeZone: '../../etc/passwd' },
+      { aiLimitEur: -1 },
+      { aiLimitEur: '5' },
+      { aiBlockEur: 3 },
+      { wakeModel: 5 },
+      {},
+    ];
+    for (const body of bad) {
+      const answer = await call(cloud, 'PATCH', '/api/workspace', { ...as(t.owner, t.ws), body });
+      expect(answer.status, JSON.stringify(body)).toBe(400);
+    }
+    const cleared = await call<{ workspace: Record<string, unknown> }>(
+      cloud,
+      'PATCH',
+      '/api/workspace',
+      {
+        ...as(t.owner, t.ws),
+        body: { aiLimitEur: null, wakeModel: null },
+      },
+    );
+    expect(cleared.body.workspace).toMatchObject({
+      name: 'Studio Nord',
+      aiLimitEur: null,
+      wakeModel: null,
+    });
+    expect(
+      (
+        await call(cloud, 'PATCH', '/api/workspace', {
+          ...as(t.member, t.ws),
+          body: { name: 'No' },
+        })
+      ).status,
+    ).toBe(403);
+    const boot = await call<{ workspaces: Array<{ id: string; name: string }> }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      as(t.member, t.ws),
+    );
+    expect(boot.body.workspaces.find((w) => w.id === t.ws)?.name).toBe('Studio Nord');
+  });
+
+  it('keeps botsUseHub per person', async () => {
+    const t = await team();
+    expect(
+      (
+        await call(cloud, 'PATCH', '/api/me', {
+          ...as(t.member, t.ws),
+          body: { botsUseHub: 'yes' },
+        })
+      ).status,
+    ).toBe(400);
+    expect(
+      (await call(cloud, 'PATCH', '/api/me', { ...as(t.member, t.ws), body: { botsUseHub: true } }))
+        .status,
+    ).toBe(200);
+    const mine = await call<{ botsUseHub: boolean; hubWrite: boolean }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      as(t.member, t.ws),
+    );
+    expect(mine.body.botsUseHub).toBe(true);
+    const theirs = await call<{ botsUseHub: boolean }>(
+      cloud,
+      'GET',
+      '/api/bootstrap',
+      as(t.admin, t.ws),
+    );
+    expect(theirs.body.botsUseHub).toBe(false);
+  });
+});

@@ -1,0 +1,14 @@
+import { defineConfig } from 'vitest/config';
+
+// The local cloud over real HTTP: every suite starts its own murra-cloud on a free port, so
+// files may run side by side; the machine is small, so at most two at once.
+export default defineConfig({
+  test: {
+    root: new URL('.', import.meta.url).pathname,
+    include: ['**/*.test.ts'],
+    environment: 'node',
+    maxWorkers: 2,
+    testTimeout: 60000,
+    hookTimeout: 60000,
+  },
+});
