@@ -102,8 +102,8 @@ export async function startCloud(options: { allowOrigins?: string[] } = {}): Pro
     String(CLOUD_PORT),
     '--data-dir',
     dataDir,
-    '--web-dir',
-    webDist,
+    // Suites that drive the desktop app need no front end from the cloud.
+    ...(existsSync(join(webDist, 'index.html')) ? ['--web-dir', webDist] : []),
     '--test-control',
     ...(options.allowOrigins ?? []).flatMap((o) => ['--allow-origin', o]),
   ];
