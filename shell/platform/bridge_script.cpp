@@ -65,7 +65,7 @@ constexpr std::string_view kBridge = R"JS((() => {
   // Link handling: a primary-button click without Meta or Alt on an http(s), mailto or tel
   // link that targets a new window (or is made with Ctrl or Shift) opens in the browser.
   // Registered on window, so handlers of the page run first and may claim the click.
-  window.addEventListener('click', (event) => {
+  if (@LINKS@) window.addEventListener('click', (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
     const link = event
       .composedPath()
@@ -96,8 +96,9 @@ void replace_all(std::string& text, std::string_view what, std::string_view with
 
 }  // namespace
 
-std::string bridge_script(std::string_view channel, std::string_view token) {
+std::string bridge_script(std::string_view channel, std::string_view token, bool link_handling) {
   std::string script(kBridge);
+  replace_all(script, "@LINKS@", link_handling ? "true" : "false");
   replace_all(script, "@CHANNEL@", Json(std::string(channel)).dump());
   replace_all(script, "@TOKEN@", Json(std::string(token)).dump());
   return script;

@@ -8,8 +8,9 @@
 namespace murra {
 
 // `channel` is the name of the script message handler; `token` a per-process secret that
-// marks messages as coming from this script (frames of other origins never see it).
-std::string bridge_script(std::string_view channel, std::string_view token);
+// marks messages as coming from this script (frames of other origins never see it);
+// `link_handling` lets the opener take over qualifying link clicks.
+std::string bridge_script(std::string_view channel, std::string_view token, bool link_handling);
 
 // The script that hands one event to the page's listeners.
 std::string event_delivery_script(std::string_view event, std::string_view payload_json);

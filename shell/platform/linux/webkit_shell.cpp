@@ -315,7 +315,7 @@ int WebKitShell::run(const ShellContext& context, CommandHandler on_command, std
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string bridge = bridge_script(kChannel, token_);
+  const std::string bridge = bridge_script(kChannel, token_, context_.link_handling);
   WebKitUserScript* script =
       webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
