@@ -345,7 +345,8 @@ describe('the chat screen', () => {
       await list.evaluate((el) => (el.scrollTop = 0));
       const button = page.getByRole('button', { name: 'Ältere Nachrichten laden' });
       await button.waitFor();
-      const anchor = page.locator('.ch-row', { hasText: /^/ }).first();
+      // The second row: the first may turn compact once its predecessor arrives.
+      const anchor = rows.nth(1);
       const anchorId = await anchor.getAttribute('data-message-id');
       const before = await page.locator(`[data-message-id="${anchorId}"]`).boundingBox();
       await button.click();

@@ -1,6 +1,6 @@
 // The chat screen at "/chat/:id": header, live-call bar, messages, working line, composer,
 // and the place of the details column (a side sheet on narrower windows).
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { BotAvatar } from '../../core/avatars';
 import type { ScreenProps } from '../../core/boot/screens';
 import { formatDuration } from '../../core/format';
@@ -252,11 +252,15 @@ function OpenChat({ chat }: { chat: Chat }) {
   const setPaging = (paging: Paging) =>
     setScreen((s) => (s.chatId === chatId ? { ...s, paging } : s));
 
-  const onDifferently = (message: ApprovalMessage) => {
-    const asking = parts.bots.find((b) => b.id === message.author);
-    setDraft(chat.kind === 'group' && asking ? `@${asking.name} ` : '');
+  // Stable across renders, so rows that did not change skip rendering while a reply streams.
+  const latest = useRef({ chat, bots: parts.bots, setDraft });
+  latest.current = { chat, bots: parts.bots, setDraft };
+  const onDifferently = useCallback((message: ApprovalMessage) => {
+    const { chat: shown, bots, setDraft: put } = latest.current;
+    const asking = bots.find((b) => b.id === message.author);
+    put(shown.kind === 'group' && asking ? `@${asking.name} ` : '');
     composer.current?.focus();
-  };
+  }, []);
 
   const label =
     chat.kind === 'group'

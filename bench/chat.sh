@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Chat screen benchmark in Chromium against the local cloud: first render of a chat holding
+# 5,000 messages, and frame rate and dropped frames while 500 "message.delta" events stream in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cloud="${CLOUD_BIN:-${BUILD_DIR:-build}/cloud/murra-cloud}"
+if [ ! -x "$cloud" ]; then
+  echo "chat: skipped, no cloud program at $cloud"
+  exit 0
+fi
+mkdir -p node_modules/.cache
+out=$(mktemp -d -p node_modules/.cache)
+trap 'rm -rf "$out"' EXIT
+if [ "${SKIP_WEB_BUILD:-0}" != 1 ]; then
+  npx --no-install vite build --config web/vite.config.ts --logLevel error >/dev/null
+fi
+npx --no-install rolldown bench/chat/chat-bench.ts --platform node --format esm \
+  --external playwright-core --file "$out/chat-bench.mjs" --log-level silent >/dev/null
+CLOUD_BIN="$(realpath "$cloud")" node "$out/chat-bench.mjs"
