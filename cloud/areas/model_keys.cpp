@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <regex>
 #include <stdexcept>
 
@@ -157,6 +158,35 @@ CheckOutcome checkWithProvider(const std::string& provider, const std::string& b
   return outcome;
 }
 
+bool plausibleSecret(const std::string& key);
+
+Response storeCheckedKey(Services& s, const ModelSettings& settings, const KeyVault& vault,
+                         const Member& m, const std::string& provider, const StoredKey& stored) {
+  const std::string& key = stored.secret;
+  std::string base = providerBaseUrl(settings, provider, stored);
+  CheckOutcome check = checkWithProvider(provider, base, key);
+  if (check.error == "invalid_key") throw HttpError(400, "invalid_key");
+  if (!check.error.empty()) throw HttpError(502, "unreachable");
+  std::string last4 = key.size() > 4 ? key.substr(key.size() - 4) : key;
+  Json record = {
+      {"id", provider}, {"provider", provider}, {"last4", last4}, {"models", check.models}};
+  if (provider == "custom") record["baseUrl"] = stored.baseUrl;
+  s.db->transaction([&] {
+    s.db->execute(
+        "INSERT INTO model_keys (workspace_id, provider, sealed, base_url, set_by, set_at)"
+        " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (workspace_id, provider) DO UPDATE SET"
+        " sealed = excluded.sealed, base_url = excluded.base_url, set_by = excluded.set_by,"
+        " set_at = excluded.set_at",
+        {m.workspaceId, provider, vault.seal(key), stored.baseUrl, m.personId, s.now()});
+    // Replace rather than update, so the record moves to the end of the bootstrap's list.
+    deleteRecord(s, m.workspaceId, "key", provider);
+    putRecord(s, m.workspaceId, "key", record, false);
+    return true;
+  });
+  s.hub.publish(m.workspaceId, {{"type", "refresh"}});
+  return jsonResponse(record);
+}
+
 bool plausibleSecret(const std::string& key) {
   if (key.empty() || key.size() > 1000) return false;
   for (unsigned char c : key) {
@@ -168,8 +198,8 @@ bool plausibleSecret(const std::string& key) {
 }  // namespace
 
 void registerKeyRoutes(Router& router, Services& s, const ModelSettings& settings,
-                       const KeyVault& vault) {
-  router.put("/api/keys/:provider", [&s, &settings, &vault](Request& r) {
+                       const KeyVault& vault, std::function<void(std::function<void()>)> offLoop) {
+  router.put("/api/keys/:provider", [&s, &settings, &vault, offLoop](Request& r) {
     Member m = requireMember(s, r);
     std::string provider = r.param("provider");
     if (!isKeyProvider(provider)) throw HttpError(404, "not_found", "Unknown provider.");
@@ -183,27 +213,22 @@ void registerKeyRoutes(Router& router, Services& s, const ModelSettings& setting
       if (!base) throw HttpError(400, "invalid_base_url");
       stored.baseUrl = *base;
     }
-    std::string base = providerBaseUrl(settings, provider, stored);
-    CheckOutcome check = checkWithProvider(provider, base, key);
-    if (check.error == "invalid_key") throw HttpError(400, "invalid_key");
-    if (!check.error.empty()) throw HttpError(502, "unreachable");
-    std::string last4 = key.size() > 4 ? key.substr(key.size() - 4) : key;
-    Json record = {
-        {"id", provider}, {"provider", provider}, {"last4", last4}, {"models", check.models}};
-    if (provider == "custom") record["baseUrl"] = stored.baseUrl;
-    s.db->transaction([&] {
-      s.db->execute(
-          "INSERT INTO model_keys (workspace_id, provider, sealed, base_url, set_by, set_at)"
-          " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (workspace_id, provider) DO UPDATE SET"
-          " sealed = excluded.sealed, base_url = excluded.base_url, set_by = excluded.set_by,"
-          " set_at = excluded.set_at",
-          {m.workspaceId, provider, vault.seal(key), stored.baseUrl, m.personId, s.now()});
-      // Replace rather than update, so the record moves to the end of the bootstrap's list.
-      deleteRecord(s, m.workspaceId, "key", provider);
-      putRecord(s, m.workspaceId, "key", record);
-      return true;
-    });
-    return jsonResponse(record);
+    // The provider is asked on a worker thread; the answer follows when it has spoken.
+    Response later;
+    later.deferred = [&s, &settings, &vault, offLoop, m, provider,
+                      stored](std::function<void(Response)> done) {
+      offLoop([&s, &settings, &vault, m, provider, stored, done] {
+        try {
+          done(storeCheckedKey(s, settings, vault, m, provider, stored));
+        } catch (const HttpError& e) {
+          done(errorResponse(e.status, e.code, e.message, e.reason));
+        } catch (const std::exception& e) {
+          std::cerr << "murra-cloud: key check fault: " << e.what() << std::endl;
+          done(errorResponse(500, "internal"));
+        }
+      });
+    };
+    return later;
   });
 
   router.del("/api/keys/:provider", [&s](Request& r) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,7 +44,8 @@ std::vector<std::string> authHeaders(const std::string& provider, const std::str
 // answers the address without trailing slashes, or nullopt.
 std::optional<std::string> checkedBaseUrl(const std::string& address);
 
+// `offLoop` runs the provider check on a worker thread; the answer is deferred until then.
 void registerKeyRoutes(Router& router, Services& s, const ModelSettings& settings,
-                       const KeyVault& vault);
+                       const KeyVault& vault, std::function<void(std::function<void()>)> offLoop);
 
 }  // namespace murra::cloud

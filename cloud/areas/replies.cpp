@@ -200,12 +200,28 @@ void ReplyEngine::start(std::function<void()> tick) {
   });
 }
 
-void ReplyEngine::enqueue(ReplyJob job) {
+void ReplyEngine::runOffLoop(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(job));
+    queue_.push_back(std::move(task));
   }
-  wake_.notify_all();
+  wake_.notify_one();
+}
+
+void ReplyEngine::enqueue(ReplyJob job) {
+  runOffLoop([this, job = std::move(job)] {
+    try {
+      run(job);
+    } catch (const std::exception& e) {
+      // A fault in one reply must never take the cloud down; the chat hears about it.
+      std::cerr << "murra-cloud: reply fault: " << e.what() << std::endl;
+      try {
+        note(job, "Die Antwort ist an einem Fehler in Murra Cloud gescheitert.",
+             "The answer failed on a fault in Murra Cloud.");
+      } catch (const std::exception&) {
+      }
+    }
+  });
 }
 
 std::vector<std::string> ReplyEngine::addressedBots(const std::string& workspaceId,
@@ -244,24 +260,18 @@ void ReplyEngine::afterPersonMessage(const std::string& workspaceId, const Json&
 
 void ReplyEngine::work() {
   while (true) {
-    ReplyJob job;
+    std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
-      job = std::move(queue_.front());
+      task = std::move(queue_.front());
       queue_.pop_front();
     }
     try {
-      run(job);
+      task();
     } catch (const std::exception& e) {
-      // A fault in one reply must never take the cloud down; the chat hears about it.
-      std::cerr << "murra-cloud: reply fault: " << e.what() << std::endl;
-      try {
-        note(job, "Die Antwort ist an einem Fehler in Murra Cloud gescheitert.",
-             "The answer failed on a fault in Murra Cloud.");
-      } catch (const std::exception&) {
-      }
+      std::cerr << "murra-cloud: worker fault: " << e.what() << std::endl;
     }
   }
 }

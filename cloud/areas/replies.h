@@ -40,6 +40,8 @@ class ReplyEngine {
   // Starts the worker threads and the once-a-second `tick` (approval expiry).
   void start(std::function<void()> tick);
   void enqueue(ReplyJob job);
+  // Runs `task` on a worker thread (blocking work that must stay off the I/O loop).
+  void runOffLoop(std::function<void()> task);
   // Queues the replies a person's new text message in `chat` calls for.
   void afterPersonMessage(const std::string& workspaceId, const Json& chat,
                           const std::string& text);
@@ -64,7 +66,7 @@ class ReplyEngine {
   std::condition_variable wake_;
   std::mutex tickMutex_;
   std::condition_variable tickWake_;
-  std::deque<ReplyJob> queue_;
+  std::deque<std::function<void()>> queue_;
   std::map<std::string, int> busy_;  // running jobs per workspace and bot
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;

@@ -63,6 +63,20 @@ describe('saving a key', () => {
     });
   });
 
+  it('keeps serving other requests while a provider is slow to check a key', async () => {
+    model.options.modelsDelayMs = 1500;
+    try {
+      const saving = cloud.call<Json>(owner, 'PUT', '/api/keys/openai', { key: secret });
+      await new Promise((r) => setTimeout(r, 200));
+      const started = Date.now();
+      expect((await cloud.call(member, 'GET', '/api/bootstrap')).status).toBe(200);
+      expect(Date.now() - started).toBeLessThan(1000);
+      expect((await saving).status).toBe(200);
+    } finally {
+      model.options.modelsDelayMs = 0;
+    }
+  });
+
   it.each([
     ['anthropic', { key: 'sk-wrong' }, 'invalid_key'],
     ['openai', { key: 'sk-wrong' }, 'invalid_key'],
