@@ -114,6 +114,8 @@ export interface AppSession {
 export interface AppOptions {
   /** Extra environment for the app (and its driver); a function receives the temporary HOME. */
   env?: Record<string, string> | ((home: string) => Record<string, string>);
+  /** Run in this HOME (kept afterwards) instead of a fresh temporary one, e.g. to restart. */
+  home?: string;
   /** Prepare the temporary HOME before the app starts (e.g. a default browser). */
   prepareHome?: (home: string) => void;
 }
@@ -128,7 +130,7 @@ export async function withApp<T>(
 ): Promise<T> {
   const binary = appBinary();
   if (!existsSync(binary)) throw new Error(`${binary} is missing; build the shell first`);
-  const home = mkdtempSync(join(tmpdir(), 'murra-desktop-'));
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'murra-desktop-'));
   for (const dir of ['.config', '.cache', '.local/share'])
     mkdirSync(join(home, dir), { recursive: true });
   options.prepareHome?.(home);
@@ -212,7 +214,8 @@ export async function withApp<T>(
     await stopProcess(driverProcess);
     // The app's helper processes may still be writing their caches for a moment.
     try {
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      if (!options.home)
+        rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     } catch {
       // A leftover temporary folder is harmless.
     }

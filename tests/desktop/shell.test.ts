@@ -1,5 +1,8 @@
 // The real desktop binary: its start page, the content security policy, the compiled-in
 // files, the command surface and what happens to links that leave the app.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { withApp, waitFor, type AppSession, type ScriptArg } from './harness';
 import { installRecordingBrowser, openedUrls } from './default-browser';
@@ -140,5 +143,22 @@ describe('desktop shell', () => {
       },
       { prepareHome: (home) => (record = installRecordingBrowser(home)) },
     );
+  });
+
+  it("keeps the page's local storage across a restart", async () => {
+    const home = mkdtempSync(join(tmpdir(), 'murra-restart-'));
+    try {
+      await withApp(
+        (app) => app.execute('localStorage.setItem("murra.test", "kept"); return null;'),
+        { home },
+      );
+      const kept = await withApp(
+        (app) => app.execute<string | null>('return localStorage.getItem("murra.test");'),
+        { home },
+      );
+      expect(kept).toBe('kept');
+    } finally {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    }
   });
 });
