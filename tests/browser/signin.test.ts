@@ -1,11 +1,14 @@
 // Signing in through the browser path: the app's button, the cloud's own pages (e-mail,
 // registration, the code from its outbox, consent) and the way back to /auth/done.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import {
   CLOUD_URL,
   latestMail,
   openBrowser,
+  repoRoot,
   startCloud,
   type BrowserSession,
   type Cloud,
@@ -97,5 +100,24 @@ describe('browser sign-in', () => {
     await page.getByRole('heading', { name: 'Your murra is waiting for you' }).waitFor();
     expect(await page.evaluate(() => document.documentElement.lang)).toBe('en');
     expect(await page.evaluate(() => localStorage.getItem('murra.lang'))).toBe('en');
+  });
+
+  it('the sign-in screen passes the accessibility checks in both themes', async () => {
+    const axe = readFileSync(join(repoRoot, 'node_modules/axe-core/axe.min.js'), 'utf8');
+    for (const colorScheme of ['dark', 'light'] as const) {
+      await page.emulateMedia({ colorScheme });
+      await page.goto(`${CLOUD_URL}/`);
+      await page.getByRole('button', { name: 'Mit Orvex anmelden' }).waitFor();
+      expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(colorScheme);
+      // Evaluated through the driver, so the page's script policy does not apply to the checker.
+      await page.evaluate(axe);
+      const violations = await page.evaluate(async () => {
+        const runner = (
+          window as unknown as { axe: { run(): Promise<{ violations: { id: string }[] }> } }
+        ).axe;
+        return (await runner.run()).violations.map((v) => v.id);
+      });
+      expect(violations, colorScheme).toEqual([]);
+    }
   });
 });
