@@ -171,7 +171,7 @@ function Header(props: {
           <span>{t(texts.backToChats)}</span>
         </a>
       ) : null}
-      <span class="ch-head__avatar">
+      <span class={`ch-head__avatar${bot ? ' ch-head__avatar--bot' : ''}`}>
         {bot ? <BotAvatar bot={bot} size={36} rings /> : <GroupIcon size={22} />}
       </span>
       <div class="ch-head__text">
