@@ -49,7 +49,8 @@ interface AxeViolation {
 }
 
 async function seriousViolations(page: Page): Promise<string[]> {
-  await page.addScriptTag({ content: axeSource });
+  // Evaluated through the driver: the page's security policy refuses inline scripts.
+  await page.evaluate(axeSource);
   const violations = await page.evaluate(async () => {
     const axe = (
       window as unknown as { axe: { run: (ctx: unknown) => Promise<{ violations: unknown[] }> } }
@@ -82,9 +83,11 @@ describe('home', () => {
     expect(await strip.getByRole('link', { name: /Max/ }).getAttribute('href')).toBe('/chat/c_max');
     expect(await strip.getByRole('button', { name: /Kai/ }).count()).toBe(1);
 
-    const band = page.getByRole('link', { name: /^Laufender Anruf/ });
-    expect(await band.getAttribute('aria-label')).toBe(
-      'Laufender Anruf: Mara telefoniert mit Druckerei Hahn',
+    const bands = page.getByRole('region', { name: 'Laufender Anruf' });
+    expect(await bands.count()).toBe(1);
+    const band = bands.getByRole('link');
+    expect(await band.locator('.home-band__title').textContent()).toBe(
+      'Mara telefoniert mit Druckerei Hahn',
     );
     expect(await band.textContent()).toContain('Angebot für Flyer einholen');
     expect(await band.getAttribute('href')).toBe('/chat/c_mara');

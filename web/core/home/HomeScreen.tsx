@@ -134,24 +134,20 @@ function LiveCallBands({ lang }: { lang: Lang }) {
         if (!bot) return null;
         const href = callTarget(call);
         return (
-          <a
-            key={call.id}
-            class="home-band"
-            href={href}
-            aria-label={`${t(texts.liveCall)}: ${t(liveCallText(bot.name, call))}`}
-            onClick={linkClick(href)}
-          >
-            <BotAvatar bot={bot} size={40} rings />
-            <span class="home-band__text">
-              <span class="home-band__title">{t(liveCallText(bot.name, call))}</span>
-              {call.task?.de ? <span class="home-band__task">{t(call.task)}</span> : null}
-            </span>
-            <LevelMeter />
-            <span class="home-band__go">
-              {t(texts.toChat)}
-              <ArrowIcon size={15} />
-            </span>
-          </a>
+          <section key={call.id} class="home-band-region" aria-label={t(texts.liveCall)}>
+            <a class="home-band" href={href} onClick={linkClick(href)}>
+              <BotAvatar bot={bot} size={40} rings />
+              <span class="home-band__text">
+                <span class="home-band__title">{t(liveCallText(bot.name, call))}</span>
+                {call.task?.de ? <span class="home-band__task">{t(call.task)}</span> : null}
+              </span>
+              <LevelMeter />
+              <span class="home-band__go">
+                {t(texts.toChat)}
+                <ArrowIcon size={15} />
+              </span>
+            </a>
+          </section>
         );
       })}
     </>
