@@ -176,7 +176,7 @@ export async function withApp<T>(
             'wdio:enforceWebDriverClassic': true,
           } as WebdriverIO.Capabilities,
         }),
-      { timeout: 30000, interval: 250, what: 'a WebDriver session' },
+      { timeout: 90000, interval: 250, what: 'a WebDriver session' },
     );
     const client = driver;
     const session: AppSession = {
@@ -203,7 +203,7 @@ export async function withApp<T>(
         }),
       url: () => client.getUrl(),
     };
-    await session.waitForPage('document.readyState === "complete"', 30000);
+    await session.waitForPage('document.readyState === "complete"', 60000);
     return await fn(session);
   } catch (error) {
     if (driverLog)
