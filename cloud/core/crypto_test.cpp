@@ -9,7 +9,7 @@ namespace murra::cloud {
 TEST(Crypto, ChallengeIsBase64UrlSha256OfTheSecretText) {
   ASSERT_TRUE(initCrypto());
   // RFC 7636 appendix B: the verifier and its S256 challenge.
-  EXPECT_EQ(base64Url(sha256("dBjftJeZ4CVP-1mB0G0XsOSzv2MzRxS2wd-Jt0d3L9ZC4hFGP4Z6IBFD")),
+  EXPECT_EQ(base64Url(sha256("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
             "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 

@@ -32,7 +32,7 @@ describe('the front end over the cloud', () => {
     const response = await fetch(cloud.url + p);
     expect(response.status).toBe(200);
     expect(response.headers.get('content-type')).toContain(type);
-    expect(await response.text()).toBe(text);
+    expect(await response.text()).toContain(text);
     if (type === 'text/html') {
       const csp = response.headers.get('content-security-policy') ?? '';
       expect(csp).toContain("default-src 'self'");

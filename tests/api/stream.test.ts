@@ -68,7 +68,9 @@ describe('event stream', () => {
     const linesPromise = rawLines(
       owner.token,
       owner.workspaceId,
-      (lines) => lines.includes('data: {"type":"ping","n":1}') && lines.includes(': keep-alive'),
+      (lines) =>
+        lines.some((l) => l.startsWith('data: {') && l.includes('"ping"')) &&
+        lines.includes(': keep-alive'),
     );
     await new Promise((r) => setTimeout(r, 300));
     await sendEvent(cloud, owner.workspaceId, { type: 'ping', n: 1 });
@@ -77,7 +79,9 @@ describe('event stream', () => {
     expect(lines[0].toLowerCase()).toContain('content-type: text/event-stream');
     const at = lines.indexOf('event: murra');
     expect(at).toBeGreaterThan(0);
-    expect(lines.slice(at, at + 3)).toEqual(['event: murra', 'data: {"type":"ping","n":1}', '']);
+    expect(lines[at + 1].startsWith('data: ')).toBe(true);
+    expect(JSON.parse(lines[at + 1].slice(6))).toEqual({ type: 'ping', n: 1 });
+    expect(lines[at + 2]).toBe('');
   });
 
   it('brings every change to a second person, private records only to their people', async () => {

@@ -343,8 +343,9 @@ describe('invites', () => {
     const boot = await call<{ role: string }>(cloud, 'GET', '/api/bootstrap', as(newcomer, t.ws));
     expect(boot.body.role).toBe('admin');
 
+    const late = await createAccount(cloud, `late${serial}@example.org`, 'Lu Late');
     const again = await call(cloud, 'POST', '/api/invites/join', {
-      token: t.other.token,
+      token: late.token,
       body: { code: created.body.code },
     });
     expect(again.status).toBe(400);
