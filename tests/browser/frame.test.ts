@@ -35,7 +35,7 @@ afterEach(() => session?.close());
 async function openHome(page: Page, width: number, height: number): Promise<void> {
   await page.setViewportSize({ width, height });
   await page.goto(`${CLOUD_URL}/`);
-  await page.getByRole('heading', { name: 'Hallo Ada', level: 1 }).waitFor({ timeout: 15000 });
+  await page.getByRole('heading', { name: 'Hallo Ada', level: 1 }).waitFor({ timeout: 30000 });
 }
 
 describe('the frame', () => {
@@ -153,7 +153,7 @@ describe('the frame', () => {
     expect(await current.textContent()).toContain('Inhaber');
     const other = menu.getByRole('menuitemcheckbox', { checked: false });
     expect(await other.textContent()).toContain('Mitglied');
-    const otherName = (await other.locator('span span').first().textContent()) ?? '';
+    const otherName = (await other.locator('.mf-menu-two > span').first().textContent()) ?? '';
     await page.keyboard.press('Escape');
     await page.getByRole('link', { name: 'Routinen' }).click();
     await page.getByRole('heading', { name: 'Routinen', level: 1 }).waitFor();

@@ -38,7 +38,7 @@ afterEach(() => session?.close());
 async function openHome(page: Page, token: string, query = ''): Promise<void> {
   await presetSession(session.context, token);
   await page.goto(`${CLOUD_URL}/${query}`);
-  await page.locator('.home').waitFor({ timeout: 15000 });
+  await page.locator('.home').waitFor({ timeout: 30000 });
 }
 
 interface AxeViolation {

@@ -52,14 +52,14 @@ export function AppFrame({ children }: { children: ComponentChildren }) {
           <SpendBanner hidden={hiddenSpend} onHide={() => setHiddenSpend('near')} />
           <UpdateBanner updates={updates} />
         </div>
-        {path.startsWith('/chat/') ? null : (
-          <div class="mf-narrow-search">
-            <IconButton label={textIn(lang, frameTexts.search)} onClick={openPalette}>
-              <SearchIcon size={18} />
-            </IconButton>
-          </div>
-        )}
         <main class="mf-content" id="main">
+          {path.startsWith('/chat/') ? null : (
+            <div class="mf-narrow-search">
+              <IconButton label={textIn(lang, frameTexts.search)} onClick={openPalette}>
+                <SearchIcon size={18} />
+              </IconButton>
+            </div>
+          )}
           {children}
         </main>
       </div>
