@@ -35,10 +35,19 @@ function forwardTo(upstreamPort: number): Promise<Server> {
     upstream.on('error', () => res.destroy());
     req.pipe(upstream);
   });
-  return new Promise((done, fail) => {
-    server.once('error', fail);
-    server.listen(SERVICE_PORT, '127.0.0.1', () => done(server));
-  });
+  // Other suites use the service port too: wait for it for up to five minutes.
+  const listen = () =>
+    new Promise<boolean>((done) => {
+      server.once('error', () => done(false));
+      server.listen(SERVICE_PORT, '127.0.0.1', () => done(true));
+    });
+  return (async () => {
+    for (let tries = 0; !(await listen()); tries++) {
+      if (tries > 300) throw new Error(`port ${SERVICE_PORT} stays in use`);
+      await new Promise((r) => setTimeout(r, 1000));
+    }
+    return server;
+  })();
 }
 
 beforeAll(async () => {
@@ -59,10 +68,12 @@ beforeAll(async () => {
   expect(made.status).toBe(201);
   chatId = made.body.chat.id;
   service = await forwardTo(Number(new URL(cloud.url).port));
-});
+}, 400_000);
 afterAll(async () => {
-  service?.closeAllConnections();
-  await new Promise((done) => service?.close(done));
+  if (service) {
+    service.closeAllConnections();
+    await new Promise((done) => service.close(done));
+  }
   await cloud?.stop();
   await model?.close();
 });

@@ -42,19 +42,19 @@ export function MessageList(props: {
   // The viewport as last seen before the latest change (scroll events and renders keep it).
   const seen = useRef<Viewport>({ scrollTop: 0, scrollHeight: 0, clientHeight: 0 });
   const shownEnd = useRef<ListEnd | null>(null);
-  // The first rendered message, by id so that history put in front does not shift it.
-  const [firstShown, setFirstShown] = useState<{ chatId: string; id: string | null }>({
-    chatId,
-    id: null,
-  });
+  // The first rendered message, by id, so that neither new messages at the end nor history
+  // put in front shift what is rendered; a change of it renders again.
+  const firstShown = useRef<{ chatId: string; id: string } | null>(null);
+  const [, rerender] = useState(0);
   const growFrom = useRef<number | null>(null);
 
-  const defaultStart = Math.max(0, messages.length - WINDOW);
-  let start = defaultStart;
-  if (firstShown.chatId === chatId && firstShown.id !== null) {
-    const at = messages.findIndex((m) => m.id === firstShown.id);
-    if (at >= 0) start = Math.min(at, defaultStart);
+  let start = Math.max(0, messages.length - WINDOW);
+  const pinned = firstShown.current;
+  if (pinned && pinned.chatId === chatId) {
+    const at = messages.findIndex((m) => m.id === pinned.id);
+    if (at >= 0) start = Math.min(at, start);
   }
+  if (messages[start]) firstShown.current = { chatId, id: messages[start].id };
   const shown = start > 0 ? messages.slice(start) : messages;
 
   const remember = () => {
@@ -95,7 +95,8 @@ export function MessageList(props: {
     if (!el || start === 0 || el.scrollTop > NEAR_TOP_PX) return;
     const next = messages[Math.max(0, start - WINDOW)];
     growFrom.current = el.scrollHeight;
-    setFirstShown({ chatId, id: next.id });
+    firstShown.current = { chatId, id: next.id };
+    rerender((n) => n + 1);
   };
 
   const pageBack = async () => {
@@ -106,7 +107,8 @@ export function MessageList(props: {
     setPaging(added < PAGE_SIZE ? 'end' : 'idle');
     // Everything held is shown now; the next frame moves the view by what was added above.
     const first = get().messages.ofChat(chatId)[0];
-    setFirstShown({ chatId, id: first?.id ?? null });
+    if (first) firstShown.current = { chatId, id: first.id };
+    rerender((n) => n + 1);
     requestAnimationFrame(() => {
       const now = box.current;
       if (now) now.scrollTop += now.scrollHeight - heightBefore;
