@@ -53,18 +53,16 @@ afterEach(() => {
 
 describe('group sheet', () => {
   it('creates a group with the bots in the order ticked and no topic key, then reports it', async () => {
-    const fetch = vi
-      .spyOn(globalThis, 'fetch')
-      .mockResolvedValue(
-        answer({
-          chat: {
-            id: 'g1',
-            kind: 'group',
-            title: { de: 'Launch', en: 'Launch' },
-            members: ['b2', 'b1'],
-          },
-        }),
-      );
+    const fetch = vi.spyOn(globalThis, 'fetch').mockResolvedValue(
+      answer({
+        chat: {
+          id: 'g1',
+          kind: 'group',
+          title: { de: 'Launch', en: 'Launch' },
+          members: ['b2', 'b1'],
+        },
+      }),
+    );
     const onClose = vi.fn();
     const onCreated = vi.fn();
     render(<GroupSheet open onClose={onClose} onCreated={onCreated} />);
@@ -94,13 +92,11 @@ describe('group sheet', () => {
       members: ['b1', 'p1'],
     });
     const group = get().chats.find((c) => c.id === 'g2') ?? null;
-    const fetch = vi
-      .spyOn(globalThis, 'fetch')
-      .mockResolvedValue(
-        answer({
-          chat: { ...group, title: { de: 'Herbst', en: 'Herbst' }, topic: { de: '', en: '' } },
-        }),
-      );
+    const fetch = vi.spyOn(globalThis, 'fetch').mockResolvedValue(
+      answer({
+        chat: { ...group, title: { de: 'Herbst', en: 'Herbst' }, topic: { de: '', en: '' } },
+      }),
+    );
     const onClose = vi.fn();
     render(<GroupSheet open group={group} onClose={onClose} />);
     expect((screen.getByLabelText('Name') as HTMLInputElement).value).toBe('Frühjahr');
