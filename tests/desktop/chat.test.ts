@@ -88,10 +88,11 @@ describe('chat in the desktop app', () => {
       );
       await app.execute('location.reload();');
       await app.waitForPage(`document.querySelector('.mf-sidebar') !== null`, 30000);
-      await app.execute(
-        `history.pushState(null, '', '/chat/' + encodeURIComponent(args[0])); dispatchEvent(new PopStateEvent('popstate'));`,
-        chatId,
-      );
+      // Into the chat through its row in the sidebar, as a person would.
+      const href = `/chat/${encodeURIComponent(chatId)}`;
+      await app.waitForPage(`document.querySelector('a[href="${href}"]') !== null`, 15000);
+      const link = await app.driver.findElement('css selector', `a[href="${href}"]`);
+      await app.driver.elementClick(Object.values(link)[0] as string);
       await app.waitForPage(
         `document.querySelector('textarea.ch-composer__input') !== null`,
         15000,
