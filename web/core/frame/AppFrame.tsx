@@ -8,7 +8,7 @@ import { useSelect } from '../store';
 import { textIn } from '../text';
 import { IconButton } from '../ui';
 import { OfflineBanner, SpendBanner, UpdateBanner } from './Banners';
-import { SearchIcon } from './icons';
+import { SearchIcon } from '../ui/icons';
 import { navigate, usePath } from './nav';
 import { Palette } from './Palette';
 import { Sidebar } from './Sidebar';

@@ -3,7 +3,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { useSelect } from '../store';
 import { textIn, type Bilingual } from '../text';
 import { Button } from '../ui';
-import { CloudOffIcon, DownloadIcon, WalletIcon } from './icons';
+import { CloudOffIcon, DownloadIcon, WalletIcon } from '../ui/icons';
 import { linkClick } from './nav';
 import { formatEuro, spendBanner, type SpendLevel } from './spend-banner';
 import type { UpdateStore } from './update-store';

@@ -4,7 +4,7 @@ import { findById } from '../store';
 import type { Bot, Chat, Lang, Person } from '../store/types';
 import { textIn } from '../text';
 import { CountBadge, LiveDot } from '../ui';
-import { GroupIcon } from './icons';
+import { GroupIcon } from '../ui/icons';
 import { linkClick } from './nav';
 
 export interface Directory {

@@ -7,7 +7,7 @@ import { BotAvatar, PersonAvatar } from '../avatars';
 import { resolvesDark, setLang, setTheme } from '../prefs';
 import { botLink, findById, get, isAdmin, useSelect } from '../store';
 import { textIn } from '../text';
-import { ArrowIcon, BoltIcon, GroupIcon, TeamIcon } from './icons';
+import { ArrowIcon, BoltIcon, GroupIcon, TeamIcon } from '../ui/icons';
 import { navigate } from './nav';
 import {
   filterEntries,

@@ -22,7 +22,7 @@ import {
   RoutineIcon,
   SearchIcon,
   TeamIcon,
-} from './icons';
+} from '../ui/icons';
 import { linkClick, navigate } from './nav';
 import {
   isCurrent,

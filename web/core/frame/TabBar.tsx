@@ -2,7 +2,7 @@
 import { pendingApprovals, useSelect } from '../store';
 import { textIn } from '../text';
 import { LiveDot } from '../ui';
-import { BotsIcon, ChatsIcon, HomeIcon, MoreIcon, PhoneIcon } from './icons';
+import { BotsIcon, ChatsIcon, HomeIcon, MoreIcon, PhoneIcon } from '../ui/icons';
 import { linkClick } from './nav';
 import { liveCallCount, tabs, unreadTotal } from './sidebar-model';
 import { frameTexts } from './texts';

@@ -16,7 +16,7 @@ import {
 import type { ApprovalMessage, Bot, Call, Lang } from '../store/types';
 import { textIn, type Bilingual } from '../text';
 import { LiveDot, Page, PageHeader, Section } from '../ui';
-import { ArrowIcon, CheckCircleIcon, CheckIcon, PlusIcon } from '../frame/icons';
+import { ArrowIcon, CheckCircleIcon, CheckIcon, PlusIcon } from '../ui/icons';
 import { linkClick } from '../frame/nav';
 import {
   callTarget,
