@@ -14,8 +14,10 @@ import {
   seedAccount,
   seedRecord,
   sendEvent,
-  webDist,
 } from '../../tests/browser/harness';
+
+// Bundled into a cache folder, so the front end is found from the repository root (the cwd).
+const webDist = join(process.cwd(), 'web', 'dist');
 
 const MESSAGES = 5000;
 const DELTAS = 500;
@@ -131,7 +133,14 @@ async function main(): Promise<void> {
       const renders: number[] = [];
       for (let run = 0; run < RUNS; run++) {
         await page.goto(`${CLOUD_URL}/chat/c_big`);
-        await page.locator('[data-message-id="m4999"]').waitFor({ timeout: 60000 });
+        await page
+          .locator('[data-message-id="m4999"]')
+          .waitFor({ timeout: 60000 })
+          .catch(async (error: unknown) => {
+            const rows = await page.locator('.ch-row').count();
+            const text = (await page.locator('body').innerText()).slice(0, 600);
+            throw new Error(`${String(error)}\nrows: ${rows}\n${text}`);
+          });
         // From the bootstrap answer's arrival to the first frame showing the chat's end.
         const ms = await page.evaluate(
           () =>

@@ -8,7 +8,7 @@ import { useTranslate } from '../../core/text';
 import { Button } from '../../core/ui';
 import { MessageRow } from './MessageRow';
 import { loadOlderMessages, PAGE_SIZE } from './operations';
-import { messageSize, scrollMove, type ListEnd, type Viewport } from './scrolling';
+import { messageSize, NEAR_END_PX, scrollMove, type ListEnd, type Viewport } from './scrolling';
 import { texts } from './texts';
 
 export type Paging = 'idle' | 'loading' | 'end';
@@ -57,14 +57,21 @@ export function MessageList(props: {
   if (messages[start]) firstShown.current = { chatId, id: messages[start].id };
   const shown = start > 0 ? messages.slice(start) : messages;
 
+  // Whether the list is following its end: a smooth scroll under way still counts as being
+  // at the end, until the person scrolls up themselves.
+  const following = useRef(true);
   const remember = () => {
     const el = box.current;
-    if (el)
-      seen.current = {
-        scrollTop: el.scrollTop,
-        scrollHeight: el.scrollHeight,
-        clientHeight: el.clientHeight,
-      };
+    if (!el) return;
+    const now = {
+      scrollTop: el.scrollTop,
+      scrollHeight: el.scrollHeight,
+      clientHeight: el.clientHeight,
+    };
+    if (now.scrollTop < seen.current.scrollTop - 1) following.current = false;
+    if (now.scrollHeight - now.scrollTop - now.clientHeight <= NEAR_END_PX)
+      following.current = true;
+    seen.current = now;
   };
 
   const last = messages[messages.length - 1];
@@ -82,7 +89,11 @@ export function MessageList(props: {
       el.scrollTop += el.scrollHeight - growFrom.current;
       growFrom.current = null;
     }
-    const move = scrollMove(shownEnd.current, end, seen.current);
+    const before = following.current
+      ? { ...seen.current, scrollTop: seen.current.scrollHeight - seen.current.clientHeight }
+      : seen.current;
+    const move = scrollMove(shownEnd.current, end, before);
+    if (move !== 'none') following.current = true;
     shownEnd.current = end;
     if (move === 'instant') el.scrollTop = el.scrollHeight;
     else if (move === 'smooth') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
