@@ -1,34 +1,12 @@
 // Times 10,000 streamed text appends (`patchMessage`) with few and with many messages held.
 // Run by bench/store.sh.
-import { initialWorkspaceState } from '../web/core/store/initial';
 import { patchMessage } from '../web/core/store/merge';
-import { MessageList } from '../web/core/store/message-list';
 import { messagesOfChat } from '../web/core/store/selectors';
-import { get, subscribe, update } from '../web/core/store/store';
+import { get, subscribe } from '../web/core/store/store';
 import type { Message } from '../web/core/store/types';
+import { holdMessages, medianOfFive } from './support/messages';
 
 const APPENDS = 10_000;
-
-function hold(count: number): string {
-  const messages: Message[] = [];
-  for (let i = 0; i < count; i++) {
-    messages.push({
-      id: `m${i}`,
-      chatId: `c${i % 20}`,
-      author: i % 2 ? 'b1' : 'p1',
-      kind: 'text',
-      text: { de: `Nachricht ${i}`, en: `Nachricht ${i}` },
-      at: '09:00',
-      sentAt: '2026-12-16T08:00:00Z',
-    });
-  }
-  update(() => ({ ...initialWorkspaceState(), me: 'p1', messages: MessageList.from(messages) }));
-  // Settle what is held (its id index, and the heap) so the figures time the appends alone.
-  get().messages.indexOf('m0');
-  (globalThis as { gc?: () => void }).gc?.();
-  // The streamed reply is the newest message, as it is while a bot writes.
-  return messages[count - 1].id;
-}
 
 function appendText(more: string) {
   return (m: Message): Message =>
@@ -36,7 +14,7 @@ function appendText(more: string) {
 }
 
 function run(count: number, withScreen = false): number {
-  const id = hold(count);
+  const id = holdMessages(count);
   // A chat screen reads its chat's messages after every change, as the store hook does.
   const chatId = get().messages.get(id)?.chatId ?? '';
   const stop = withScreen ? subscribe((s) => void messagesOfChat(s, chatId)) : () => {};
@@ -50,11 +28,13 @@ function run(count: number, withScreen = false): number {
   return elapsed;
 }
 
-// The machine is shared, so each figure is the median of five runs after a warm-up pass.
+// Each figure is the median of five runs after a warm-up pass.
 function median(count: number, withScreen = false): number {
   run(count, withScreen);
-  const times = Array.from({ length: 5 }, () => run(count, withScreen)).sort((a, b) => a - b);
-  return times[2];
+  return medianOfFive(
+    () => run(count, withScreen),
+    (elapsed) => elapsed,
+  );
 }
 
 const few = median(100);

@@ -3,31 +3,10 @@
 import './globals';
 import { applyEvent } from '../../web/core/events/apply';
 import { FrameReader } from '../../web/core/events/framing';
-import { initialWorkspaceState } from '../../web/core/store/initial';
-import { MessageList } from '../../web/core/store/message-list';
-import { get, update } from '../../web/core/store/store';
-import type { Message } from '../../web/core/store/types';
+import { get } from '../../web/core/store/store';
+import { collectGarbage, holdMessages, medianOfFive } from '../support/messages';
 
 const EVENTS = 10_000;
-
-function hold(count: number): string {
-  const messages: Message[] = [];
-  for (let i = 0; i < count; i++) {
-    messages.push({
-      id: `m${i}`,
-      chatId: `c${i % 20}`,
-      author: i % 2 ? 'b1' : 'p1',
-      kind: 'text',
-      text: { de: `Nachricht ${i}`, en: `Nachricht ${i}` },
-      at: '09:00',
-      sentAt: '2026-12-16T08:00:00Z',
-    });
-  }
-  update(() => ({ ...initialWorkspaceState(), me: 'p1', messages: MessageList.from(messages) }));
-  get().messages.indexOf('m0');
-  (globalThis as { gc?: () => void }).gc?.();
-  return messages[count - 1].id;
-}
 
 function wire(id: string): string {
   let text = '';
@@ -38,12 +17,12 @@ function wire(id: string): string {
 }
 
 function run(count: number): { total: number; applyOnly: number } {
-  const id = hold(count);
+  const id = holdMessages(count);
   const body = wire(id);
   // The body arrives in network-sized chunks, as from the service.
   const chunks: string[] = [];
   for (let i = 0; i < body.length; i += 1400) chunks.push(body.slice(i, i + 1400));
-  (globalThis as { gc?: () => void }).gc?.();
+  collectGarbage();
   const reader = new FrameReader();
   let applied = 0;
   let applyTime = 0;
@@ -68,8 +47,10 @@ function run(count: number): { total: number; applyOnly: number } {
 run(1000); // warm-up
 const medians: number[] = [];
 for (const held of [100, 20_000]) {
-  const runs = [run(held), run(held), run(held), run(held), run(held)];
-  const best = runs.sort((a, b) => a.total - b.total)[2];
+  const best = medianOfFive(
+    () => run(held),
+    (result) => result.total,
+  );
   medians.push(best.total);
   console.log(
     `message.delta x${EVENTS}, ${held} messages held: ${best.total.toFixed(1)} ms total, median of 5 ` +
