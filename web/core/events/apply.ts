@@ -17,16 +17,7 @@ import {
 } from '../store/merge';
 import { normalizeMessage } from '../store/normalize';
 import { update } from '../store/store';
-import type {
-  BrowserState,
-  Call,
-  Computer,
-  Message,
-  Routine,
-  ServiceBot,
-  ServiceChat,
-  ServiceMessage,
-} from '../store/types';
+import type { BrowserState, Message, ServiceMessage } from '../store/types';
 import { botStatusText } from '../text/labels';
 import type { ServiceEvent } from './framing';
 import {
@@ -41,6 +32,11 @@ const str = (value: unknown): string => (typeof value === 'string' ? value : Str
 
 function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null;
+}
+
+/** Hands the record an event carries to `merge`; an event without one changes nothing. */
+function mergeRecord<T>(record: unknown, merge: (record: T) => void): void {
+  if (isObject(record)) merge(record as unknown as T);
 }
 
 /** A text message's text, as a function of its German text so far. */
@@ -65,8 +61,7 @@ export function applyEvent(event: ServiceEvent): void {
   switch (event.type) {
     case 'message.created':
     case 'message.updated':
-      if (isObject(event.message))
-        upsertMessage(normalizeMessage(event.message as unknown as ServiceMessage));
+      mergeRecord(event.message, (m: ServiceMessage) => upsertMessage(normalizeMessage(m)));
       return;
     case 'message.delta': {
       const delta = str(event.text);
@@ -84,29 +79,29 @@ export function applyEvent(event: ServiceEvent): void {
       return;
     }
     case 'bot.updated':
-      if (isObject(event.bot)) upsertBot(event.bot as unknown as ServiceBot);
+      mergeRecord(event.bot, upsertBot);
       return;
     case 'bot.deleted':
       removeBot(str(event.botId), Array.isArray(event.chatIds) ? event.chatIds.map(str) : []);
       return;
     case 'chat.created':
     case 'chat.updated':
-      if (isObject(event.chat)) upsertChat(event.chat as unknown as ServiceChat);
+      mergeRecord(event.chat, upsertChat);
       return;
     case 'chat.deleted':
       removeChat(str(event.chatId));
       return;
     case 'call.updated':
-      if (isObject(event.call)) upsertCall(event.call as unknown as Call);
+      mergeRecord(event.call, upsertCall);
       return;
     case 'routine.updated':
-      if (isObject(event.routine)) upsertRoutine(event.routine as unknown as Routine);
+      mergeRecord(event.routine, upsertRoutine);
       return;
     case 'routine.deleted':
       removeRoutine(str(event.id));
       return;
     case 'computer.updated':
-      if (isObject(event.computer)) upsertComputer(event.computer as unknown as Computer);
+      mergeRecord(event.computer, upsertComputer);
       return;
     case 'computer.deleted':
       removeComputer(str(event.id));
