@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
+#include <string_view>
 
 #include "areas/access.h"
 #include "areas/areas.h"
@@ -64,6 +66,10 @@ CREATE TABLE records (
 );
 CREATE INDEX records_by_chat ON records (workspace_id, kind, chat_id, sort_at);
 CREATE INDEX records_by_approval ON records (workspace_id, approval_id) WHERE approval_id IS NOT NULL;
+)SQL"},
+          // Newest first per chat, as the bootstrap reads them (no sorting of the partition).
+          {"records", 2, R"SQL(
+CREATE INDEX records_recent ON records (workspace_id, kind, chat_id, sort_at DESC, id DESC);
 )SQL"}};
 }
 
@@ -198,27 +204,48 @@ void addRecordBootstrap(Services& s) {
     const char* visible =
         " AND (audience IS NULL OR EXISTS (SELECT 1 FROM json_each(records.audience)"
         " WHERE value = ?))";
+    // Stored bodies are spliced into the answer as they are: no parsing, no copies per row.
     for (const auto& [kind, info] : kinds()) {
       if (kind == "message") continue;
-      std::vector<std::string> bodies;
-      for (auto& row : s.db->query(std::string("SELECT body FROM records WHERE workspace_id = ?"
-                                               " AND kind = ?") +
-                                       visible + " ORDER BY rowid",
-                                   {m.workspaceId, kind, m.personId})) {
-        bodies.push_back(row.text(0));
-      }
-      answer.addRawList(info.listKey, std::move(bodies));
+      std::string joined;
+      s.db->eachRowText(
+          std::string("SELECT body FROM records WHERE workspace_id = ? AND kind = ?") + visible +
+              " ORDER BY rowid",
+          {m.workspaceId, kind, m.personId}, [&](std::span<const std::string_view> row) {
+            if (!joined.empty()) joined += ',';
+            joined += row[0];
+          });
+      answer.addJoinedList(info.listKey, std::move(joined));
     }
-    std::vector<std::string> messages;
-    for (auto& row : s.db->query(
-             std::string("SELECT body FROM (SELECT body, sort_at, id, ROW_NUMBER() OVER ("
-                         "PARTITION BY chat_id ORDER BY sort_at DESC, id DESC) AS n FROM records"
-                         " WHERE workspace_id = ? AND kind = 'message'") +
-                 visible + ") WHERE n <= ? ORDER BY sort_at, id",
-             {m.workspaceId, m.personId, int64_t{s.settings.recentMessagesPerChat}})) {
-      messages.push_back(row.text(0));
+    // The newest messages of every chat in one pass over the index, which already holds them
+    // newest first per chat; the answer lists them oldest first across all chats.
+    struct Recent {
+      std::string sortAt;
+      std::string id;
+      std::string body;
+    };
+    std::vector<Recent> recent;
+    s.db->eachRowText(
+        std::string("SELECT sort_at, id, body FROM (SELECT body, sort_at, id, ROW_NUMBER() OVER ("
+                    "PARTITION BY chat_id ORDER BY sort_at DESC, id DESC) AS n FROM records"
+                    " WHERE workspace_id = ? AND kind = 'message'") +
+            visible + ") WHERE n <= ?",
+        {m.workspaceId, m.personId, int64_t{s.settings.recentMessagesPerChat}},
+        [&](std::span<const std::string_view> row) {
+          recent.push_back(Recent{std::string(row[0]), std::string(row[1]), std::string(row[2])});
+        });
+    std::sort(recent.begin(), recent.end(), [](const Recent& a, const Recent& b) {
+      return a.sortAt != b.sortAt ? a.sortAt < b.sortAt : a.id < b.id;
+    });
+    std::size_t size = 0;
+    for (const auto& r : recent) size += r.body.size() + 1;
+    std::string joined;
+    joined.reserve(size);
+    for (const auto& r : recent) {
+      if (!joined.empty()) joined += ',';
+      joined += r.body;
     }
-    answer.addRawList("messages", std::move(messages));
+    answer.addJoinedList("messages", std::move(joined));
   });
 }
 

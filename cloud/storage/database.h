@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ class Database {
   virtual ~Database() = default;
   virtual std::vector<DbRow> query(std::string_view sql, std::initializer_list<DbValue> params) = 0;
   virtual std::vector<DbRow> query(std::string_view sql, const std::vector<DbValue>& params) = 0;
+  // Calls `onRow` with every row's columns as text (NULL as empty), without copying them; the
+  // views are valid only during the call. For large reads that are passed on as they are.
+  virtual void eachRowText(std::string_view sql, std::initializer_list<DbValue> params,
+                           const std::function<void(std::span<const std::string_view>)>& onRow) = 0;
   // Runs a statement; answers the number of rows changed.
   virtual int64_t execute(std::string_view sql, std::initializer_list<DbValue> params = {}) = 0;
   // Runs several statements without parameters (schema migrations only).

@@ -72,9 +72,9 @@ sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql) {
   return stmt;
 }
 
-std::vector<DbRow> SqliteDatabase::run(std::string_view sql, const DbValue* params,
-                                       std::size_t count) {
-  std::lock_guard lock(mutex_);
+// The prepared statement, reset, with the parameters bound; the caller holds the lock.
+sqlite3_stmt* SqliteDatabase::bound(std::string_view sql, const DbValue* params,
+                                    std::size_t count) {
   sqlite3_stmt* stmt = prepared(sql);
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
@@ -94,6 +94,13 @@ std::vector<DbRow> SqliteDatabase::run(std::string_view sql, const DbValue* para
     }
     if (rc != SQLITE_OK) fail("bind failed");
   }
+  return stmt;
+}
+
+std::vector<DbRow> SqliteDatabase::run(std::string_view sql, const DbValue* params,
+                                       std::size_t count) {
+  std::lock_guard lock(mutex_);
+  sqlite3_stmt* stmt = bound(sql, params, count);
   std::vector<DbRow> rows;
   while (true) {
     int rc = sqlite3_step(stmt);
@@ -127,6 +134,32 @@ std::vector<DbRow> SqliteDatabase::run(std::string_view sql, const DbValue* para
   }
   sqlite3_reset(stmt);
   return rows;
+}
+
+void SqliteDatabase::eachRowText(
+    std::string_view sql, std::initializer_list<DbValue> params,
+    const std::function<void(std::span<const std::string_view>)>& onRow) {
+  std::lock_guard lock(mutex_);
+  sqlite3_stmt* stmt = bound(sql, params.begin(), params.size());
+  // Resets the statement however the loop ends (a callback may throw).
+  struct Reset {
+    sqlite3_stmt* stmt;
+    ~Reset() { sqlite3_reset(stmt); }
+  } reset{stmt};
+  std::vector<std::string_view> cells(static_cast<std::size_t>(sqlite3_column_count(stmt)));
+  while (true) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail("statement failed");
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      int column = static_cast<int>(c);
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      cells[c] = text ? std::string_view(
+                            text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                      : std::string_view();
+    }
+    onRow(cells);
+  }
 }
 
 std::vector<DbRow> SqliteDatabase::query(std::string_view sql,

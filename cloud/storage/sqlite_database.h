@@ -24,12 +24,15 @@ class SqliteDatabase final : public Database {
 
   std::vector<DbRow> query(std::string_view sql, std::initializer_list<DbValue> params) override;
   std::vector<DbRow> query(std::string_view sql, const std::vector<DbValue>& params) override;
+  void eachRowText(std::string_view sql, std::initializer_list<DbValue> params,
+                   const std::function<void(std::span<const std::string_view>)>& onRow) override;
   int64_t execute(std::string_view sql, std::initializer_list<DbValue> params = {}) override;
   void executeScript(std::string_view sql) override;
   bool transaction(const std::function<bool()>& work) override;
 
  private:
   sqlite3_stmt* prepared(std::string_view sql);
+  sqlite3_stmt* bound(std::string_view sql, const DbValue* params, std::size_t count);
   std::vector<DbRow> run(std::string_view sql, const DbValue* params, std::size_t count);
   [[noreturn]] void fail(std::string_view what);
 
