@@ -338,7 +338,10 @@ void registerAuthRoutes(Router& router, Services& s) {
   router.post("/auth/desktop/exchange", [&s](Request& r) { return jsonResponse(exchange(s, r)); });
 
   router.post("/auth/logout", [&s](Request& r) {
-    revokeSession(s, bearerToken(r));
+    std::string token = bearerToken(r);
+    revokeSession(s, token);
+    // The sign-in is over: its open event streams end now, not at their next write.
+    if (!token.empty()) s.hub.disconnectSession(sha256(token));
     return jsonResponse(Json::object());
   });
 

@@ -3,6 +3,7 @@
 #include "areas/access.h"
 #include "areas/areas.h"
 #include "areas/bootstrap_answer.h"
+#include "core/crypto.h"
 
 namespace murra::cloud {
 
@@ -27,9 +28,11 @@ void registerBootstrapRoutes(Router& router, Services& s) {
     response.contentType = "text/event-stream; charset=utf-8";
     response.header("cache-control", "no-store");
     response.header("x-accel-buffering", "no");
-    response.onStreamOpen = [&s, m](std::shared_ptr<StreamSink> sink) {
+    // Kept by the hashed token, so signing out can end this sign-in's streams.
+    std::string sessionKey = sha256(bearerToken(r));
+    response.onStreamOpen = [&s, m, sessionKey](std::shared_ptr<StreamSink> sink) {
       sink->send(": connected\n\n");
-      s.hub.subscribe(m.workspaceId, m.personId, std::move(sink));
+      s.hub.subscribe(m.workspaceId, m.personId, std::move(sink), sessionKey);
     };
     return response;
   });

@@ -9,13 +9,18 @@ std::string EventHub::frame(const Json& event) {
          "\n\n";
 }
 
-void EventHub::subscribe(const std::string& workspaceId, const std::string& personId,
-                         std::shared_ptr<StreamSink> sink) {
-  std::lock_guard lock(mutex_);
-  byWorkspace_[workspaceId].push_back(Subscriber{personId, std::move(sink)});
+// Serialised once per event; every stream sends these same bytes.
+EventHub::SharedChunk EventHub::sharedFrame(const Json& event) {
+  return std::make_shared<const std::string>(frame(event));
 }
 
-void EventHub::sendLocked(const std::string& workspaceId, const std::string& chunk,
+void EventHub::subscribe(const std::string& workspaceId, const std::string& personId,
+                         std::shared_ptr<StreamSink> sink, std::string sessionKey) {
+  std::lock_guard lock(mutex_);
+  byWorkspace_[workspaceId].push_back(Subscriber{personId, std::move(sink), std::move(sessionKey)});
+}
+
+void EventHub::sendLocked(const std::string& workspaceId, const SharedChunk& chunk,
                           const std::set<std::string>* onlyPeople) {
   auto it = byWorkspace_.find(workspaceId);
   if (it == byWorkspace_.end()) return;
@@ -29,7 +34,7 @@ void EventHub::sendLocked(const std::string& workspaceId, const std::string& chu
 }
 
 void EventHub::publish(const std::string& workspaceId, const Json& event) {
-  std::string chunk = frame(event);
+  auto chunk = sharedFrame(event);
   std::lock_guard lock(mutex_);
   sendLocked(workspaceId, chunk, nullptr);
 }
@@ -37,13 +42,13 @@ void EventHub::publish(const std::string& workspaceId, const Json& event) {
 void EventHub::publishTo(const std::string& workspaceId, const std::vector<std::string>& people,
                          const Json& event) {
   std::set<std::string> only(people.begin(), people.end());
-  std::string chunk = frame(event);
+  auto chunk = sharedFrame(event);
   std::lock_guard lock(mutex_);
   sendLocked(workspaceId, chunk, &only);
 }
 
 void EventHub::publishToPerson(const std::string& personId, const Json& event) {
-  std::string chunk = frame(event);
+  auto chunk = sharedFrame(event);
   std::lock_guard lock(mutex_);
   for (auto& [workspace, list] : byWorkspace_) {
     for (auto& s : list) {
@@ -62,6 +67,17 @@ void EventHub::disconnect(const std::string& workspaceId, const std::string& per
   std::erase_if(it->second, [&](const Subscriber& s) { return s.personId == personId; });
 }
 
+void EventHub::disconnectSession(const std::string& sessionKey) {
+  if (sessionKey.empty()) return;
+  std::lock_guard lock(mutex_);
+  for (auto& [workspace, list] : byWorkspace_) {
+    for (auto& s : list) {
+      if (s.sessionKey == sessionKey) s.sink->close();
+    }
+    std::erase_if(list, [&](const Subscriber& s) { return s.sessionKey == sessionKey; });
+  }
+}
+
 std::set<std::string> EventHub::onlinePeople(const std::string& workspaceId) {
   std::lock_guard lock(mutex_);
   std::set<std::string> people;
@@ -74,10 +90,11 @@ std::set<std::string> EventHub::onlinePeople(const std::string& workspaceId) {
 }
 
 void EventHub::keepAlive() {
+  auto keepAlive = std::make_shared<const std::string>(keepAliveFrame);
   std::lock_guard lock(mutex_);
   for (auto it = byWorkspace_.begin(); it != byWorkspace_.end();) {
     std::erase_if(it->second, [](const Subscriber& s) { return s.sink->closed(); });
-    for (auto& s : it->second) s.sink->send(keepAliveFrame);
+    for (auto& s : it->second) s.sink->send(keepAlive);
     it = it->second.empty() ? byWorkspace_.erase(it) : std::next(it);
   }
 }

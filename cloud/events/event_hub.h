@@ -21,8 +21,9 @@ class EventHub {
   static std::string frame(const Json& event);
   static constexpr const char* keepAliveFrame = ": keep-alive\n\n";
 
+  // `sessionKey` names the sign-in the stream was opened with (see disconnectSession).
   void subscribe(const std::string& workspaceId, const std::string& personId,
-                 std::shared_ptr<StreamSink> sink);
+                 std::shared_ptr<StreamSink> sink, std::string sessionKey = {});
   void publish(const std::string& workspaceId, const Json& event);
   // Only to these people's streams in the workspace.
   void publishTo(const std::string& workspaceId, const std::vector<std::string>& people,
@@ -31,6 +32,8 @@ class EventHub {
   void publishToPerson(const std::string& personId, const Json& event);
   // Ends the person's streams in the workspace at once (removed or left).
   void disconnect(const std::string& workspaceId, const std::string& personId);
+  // Ends every stream opened with this sign-in, in any workspace (signed out).
+  void disconnectSession(const std::string& sessionKey);
   std::set<std::string> onlinePeople(const std::string& workspaceId);
   // Sends the keep-alive comment to every stream and forgets closed ones.
   void keepAlive();
@@ -41,8 +44,11 @@ class EventHub {
   struct Subscriber {
     std::string personId;
     std::shared_ptr<StreamSink> sink;
+    std::string sessionKey;
   };
-  void sendLocked(const std::string& workspaceId, const std::string& chunk,
+  using SharedChunk = std::shared_ptr<const std::string>;
+  static SharedChunk sharedFrame(const Json& event);
+  void sendLocked(const std::string& workspaceId, const SharedChunk& chunk,
                   const std::set<std::string>* onlyPeople);
 
   std::mutex mutex_;

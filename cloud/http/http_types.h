@@ -44,7 +44,9 @@ struct Request {
 class StreamSink {
  public:
   virtual ~StreamSink() = default;
-  virtual void send(std::string chunk) = 0;
+  // The chunk is shared, not copied: one event goes to many streams as the same bytes.
+  virtual void send(std::shared_ptr<const std::string> chunk) = 0;
+  void send(std::string chunk) { send(std::make_shared<const std::string>(std::move(chunk))); }
   virtual void close() = 0;
   virtual bool closed() const = 0;
 };

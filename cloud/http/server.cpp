@@ -8,6 +8,7 @@
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "core/text.h"
 
@@ -22,36 +23,35 @@ namespace {
 
 constexpr std::size_t kMaxQueuedStreamBytes = 4 << 20;
 
-// One open event stream: a chunked answer whose chunks are written in order. Sends come from
-// the server's own thread; a peer that stops reading is dropped once its queue grows too long.
+// One open event stream: a chunked answer whose chunks are written in order. A chunk's bytes
+// are shared with every other stream that sends the same event; only its small size line is
+// this stream's own. Sends may come from any thread; the queue is touched only on the
+// stream's executor (at once when the sender already runs there). A peer that stops reading
+// is dropped once its queue grows too long.
 class StreamConnection final : public StreamSink,
                                public std::enable_shared_from_this<StreamConnection> {
  public:
-  explicit StreamConnection(tcp::socket socket) : socket_(std::move(socket)) {}
+  explicit StreamConnection(tcp::socket socket) : socket_(std::move(socket)) {
+    beast::error_code ignored;
+    socket_.set_option(tcp::no_delay(true), ignored);
+  }
 
   void start(std::string head) {
-    queue_.push_back(std::move(head));
-    queuedBytes_ = queue_.back().size();
-    writeNext();
+    Pending first;
+    first.body = std::make_shared<const std::string>(std::move(head));
+    queuedBytes_ = first.body->size();
+    queue_.push_back(std::move(first));
+    writeQueued();
     watchPeer();
   }
 
-  void send(std::string chunk) override {
-    if (closed_) return;
-    char size[20];
-    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
-    std::string framed = size + chunk + "\r\n";
-    auto self = shared_from_this();
-    asio::post(socket_.get_executor(), [self, framed = std::move(framed)]() mutable {
-      if (self->closed_) return;
-      self->queuedBytes_ += framed.size();
-      if (self->queuedBytes_ > kMaxQueuedStreamBytes) {
-        self->close();
-        return;
-      }
-      self->queue_.push_back(std::move(framed));
-      if (self->queue_.size() == 1) self->writeNext();
-    });
+  using StreamSink::send;
+  void send(std::shared_ptr<const std::string> chunk) override {
+    if (closed_ || !chunk) return;
+    asio::dispatch(socket_.get_executor(),
+                   [self = shared_from_this(), chunk = std::move(chunk)]() mutable {
+                     self->enqueue(std::move(chunk));
+                   });
   }
 
   void close() override {
@@ -67,19 +67,56 @@ class StreamConnection final : public StreamSink,
   bool closed() const override { return closed_; }
 
  private:
-  void writeNext() {
+  // A chunk as it goes on the wire: "<size in hex>\r\n", the shared bytes, "\r\n" (the
+  // stream's head has no size line).
+  struct Pending {
+    char sizeLine[20] = {};
+    std::size_t sizeLineLength = 0;
+    std::shared_ptr<const std::string> body;
+    std::size_t wireSize() const {
+      return sizeLineLength + body->size() + (sizeLineLength ? 2 : 0);
+    }
+  };
+
+  void enqueue(std::shared_ptr<const std::string> chunk) {
+    if (closed_) return;
+    Pending next;
+    int n = std::snprintf(next.sizeLine, sizeof next.sizeLine, "%zx\r\n", chunk->size());
+    next.sizeLineLength = n > 0 ? static_cast<std::size_t>(n) : 0;
+    next.body = std::move(chunk);
+    queuedBytes_ += next.wireSize();
+    if (queuedBytes_ > kMaxQueuedStreamBytes) {
+      close();
+      return;
+    }
+    queue_.push_back(std::move(next));
+    if (!writing_) writeQueued();
+  }
+
+  // Writes everything queued so far in one gathered write.
+  void writeQueued() {
     if (queue_.empty() || closed_) return;
+    writing_ = true;
+    inFlight_ = queue_.size();
+    buffers_.clear();
+    for (const auto& p : queue_) {
+      if (p.sizeLineLength) buffers_.emplace_back(p.sizeLine, p.sizeLineLength);
+      buffers_.emplace_back(p.body->data(), p.body->size());
+      if (p.sizeLineLength) buffers_.emplace_back("\r\n", 2);
+    }
     auto self = shared_from_this();
-    asio::async_write(socket_, asio::buffer(queue_.front()),
-                      [self](beast::error_code ec, std::size_t) {
-                        if (ec) {
-                          self->close();
-                          return;
-                        }
-                        self->queuedBytes_ -= self->queue_.front().size();
-                        self->queue_.pop_front();
-                        self->writeNext();
-                      });
+    asio::async_write(socket_, buffers_, [self](beast::error_code ec, std::size_t) {
+      self->writing_ = false;
+      if (ec) {
+        self->close();
+        return;
+      }
+      for (std::size_t i = 0; i < self->inFlight_; ++i) {
+        self->queuedBytes_ -= self->queue_.front().wireSize();
+        self->queue_.pop_front();
+      }
+      self->writeQueued();
+    });
   }
 
   // The client sends nothing more on a stream; any read completion means it went away.
@@ -95,7 +132,10 @@ class StreamConnection final : public StreamSink,
   }
 
   tcp::socket socket_;
-  std::deque<std::string> queue_;
+  std::deque<Pending> queue_;
+  std::vector<asio::const_buffer> buffers_;
+  std::size_t inFlight_ = 0;
+  bool writing_ = false;
   std::size_t queuedBytes_ = 0;
   std::atomic<bool> closed_{false};
   char peerByte_[64];

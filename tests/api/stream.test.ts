@@ -166,6 +166,32 @@ describe('event stream', () => {
     );
     expect(later.body.people.filter((p) => p.online).map((p) => p.id)).toEqual([]);
   });
+
+  it('ends the streams of a sign-in when it signs out, and only those', async () => {
+    const first = await createAccount(cloud, 'leaver@example.org', 'Lea Ver');
+    // The same person signed in a second time (another device) keeps streaming.
+    const second = await createAccount(cloud, 'leaver@example.org', 'Lea Ver');
+    const ws = first.workspaceId;
+    const leaving = await openStream(cloud, first.token, ws);
+    const leavingToo = await openStream(cloud, first.token, ws);
+    const staying = await openStream(cloud, second.token, ws);
+    expect([leaving.status, leavingToo.status, staying.status]).toEqual([200, 200, 200]);
+    await sendEvent(cloud, ws, { type: 'before' });
+    await leaving.waitFor((e) => e.type === 'before');
+    await staying.waitFor((e) => e.type === 'before');
+
+    expect((await call(cloud, 'POST', '/auth/logout', { token: first.token })).status).toBe(200);
+    // The server ends them itself (a revoked sign-in's stream would otherwise live on).
+    await Promise.race([
+      Promise.all([leaving.ended, leavingToo.ended]),
+      new Promise((_, reject) => setTimeout(() => reject(new Error('streams still open')), 5000)),
+    ]);
+
+    await sendEvent(cloud, ws, { type: 'after' });
+    await staying.waitFor((e) => e.type === 'after');
+    expect(leaving.events.some((e) => e.type === 'after')).toBe(false);
+    staying.close();
+  });
 });
 
 describe('serving', () => {
