@@ -24,6 +24,8 @@ export interface CloudOptions {
   allowOrigins?: string[];
   /** Further command-line arguments, e.g. ['--limit-starts', '3']. */
   args?: string[];
+  /** Environment variables added to the program's own, e.g. a model provider's address. */
+  env?: Record<string, string>;
 }
 
 export interface Cloud {
@@ -81,7 +83,10 @@ export async function startCloud(options: CloudOptions = {}): Promise<Cloud> {
       ...relaxedLimits,
       ...(options.args ?? []),
     ];
-    const started = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    const started = spawn(binary, args, {
+      env: { ...process.env, ...(options.env ?? {}) },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
     child = started;
     started.stderr?.on('data', (c: Buffer) => (output += c.toString()));
     await new Promise<void>((resolve, reject) => {

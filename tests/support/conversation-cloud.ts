@@ -1,13 +1,7 @@
-// Starts a real murra-cloud process (test control on, fresh data folder, free port) and talks
-// to it over HTTP: seeded accounts, JSON calls and live event streams. Used by the chat, bot,
-// key, spend and reply suites. The binary comes from MURRA_CLOUD_BIN or build/cloud/murra-cloud.
-import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import net from 'node:net';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-
-const root = path.resolve(new URL('.', import.meta.url).pathname, '../..');
+// A real murra-cloud process (started by the shared helper: test control on, fresh data folder,
+// free port) and calls to it over HTTP: seeded accounts, JSON calls and live event streams.
+// Used by the chat, bot, key, spend and reply suites.
+import { startCloud, type Cloud } from './cloud';
 
 export interface Person {
   personId: string;
@@ -32,60 +26,30 @@ export interface EventStream {
   close(): void;
 }
 
-async function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address() as net.AddressInfo;
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
 export class TestCloud {
-  private constructor(
-    readonly url: string,
-    readonly dataDir: string,
-    private readonly child: ChildProcess,
-    readonly output: string[],
-  ) {}
+  private constructor(private readonly cloud: Cloud) {}
 
+  /** A cloud on a free port with a fresh data folder; `env` is added to its environment. */
   static async start(env: Record<string, string> = {}): Promise<TestCloud> {
-    const binary =
-      process.env.MURRA_CLOUD_BIN ??
-      path.join(root, process.env.BUILD_DIR ?? 'build', 'cloud/murra-cloud');
-    const port = await freePort();
-    const dataDir = mkdtempSync(path.join(tmpdir(), 'murra-cloud-test-'));
-    const child = spawn(binary, ['--test-control', '--port', String(port), '--data-dir', dataDir], {
-      env: { ...process.env, ...env },
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    const output: string[] = [];
-    child.stdout?.on('data', (d: Buffer) => output.push(d.toString()));
-    child.stderr?.on('data', (d: Buffer) => output.push(d.toString()));
-    const cloud = new TestCloud(`http://127.0.0.1:${port}`, dataDir, child, output);
-    const deadline = Date.now() + 15000;
-    for (;;) {
-      try {
-        const answer = await fetch(`${cloud.url}/api/bootstrap`);
-        if (answer.status > 0) break;
-      } catch {
-        if (child.exitCode !== null) throw new Error(`murra-cloud ended: ${output.join('')}`);
-        if (Date.now() > deadline) throw new Error('murra-cloud did not start');
-        await new Promise((r) => setTimeout(r, 50));
-      }
-    }
-    return cloud;
+    return new TestCloud(await startCloud({ port: 0, env }));
   }
 
-  async stop(): Promise<void> {
-    if (this.child.exitCode === null) {
-      const ended = new Promise((r) => this.child.once('exit', r));
-      this.child.kill('SIGTERM');
-      await ended;
-    }
-    rmSync(this.dataDir, { recursive: true, force: true });
+  get url(): string {
+    return this.cloud.url;
+  }
+
+  get dataDir(): string {
+    return this.cloud.dataDir;
+  }
+
+  /** Everything the program wrote so far. */
+  get output(): string[] {
+    return [this.cloud.log()];
+  }
+
+  /** Ends the program and removes its data folder. */
+  stop(): Promise<void> {
+    return this.cloud.dispose();
   }
 
   async account(email: string, name: string): Promise<Person> {
