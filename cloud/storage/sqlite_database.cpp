@@ -44,7 +44,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
   sqlite3_busy_timeout(db_, 5000);
   executeScript(
       "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"
-      "PRAGMA temp_store=MEMORY;");
+      "PRAGMA temp_store=MEMORY;"
+      // Room for a large workspace's pages (up to 64 MiB, taken only as used), so reads such
+      // as the bootstrap come from memory instead of the file each time.
+      "PRAGMA cache_size=-65536;");
   auto mode = query("PRAGMA journal_mode", {});
   if (mode.empty() || toLower(mode.front().text(0)) != "wal") {
     throw DbError("the database could not switch to WAL mode");
