@@ -218,21 +218,30 @@ void addRecordBootstrap(Services& s) {
       answer.addJoinedList(info.listKey, std::move(joined));
     }
     // The newest messages of every chat in one pass over the index, which already holds them
-    // newest first per chat; the answer lists them oldest first across all chats.
+    // newest first per chat (counted here, so no rows are buffered per chat); the answer lists
+    // them oldest first across all chats.
     struct Recent {
       std::string sortAt;
       std::string id;
       std::string body;
     };
     std::vector<Recent> recent;
+    const auto perChat = static_cast<std::size_t>(s.settings.recentMessagesPerChat);
+    std::string chat = "\x01";  // no chat id yet
+    std::size_t inChat = 0;
     s.db->eachRowText(
-        std::string("SELECT sort_at, id, body FROM (SELECT body, sort_at, id, ROW_NUMBER() OVER ("
-                    "PARTITION BY chat_id ORDER BY sort_at DESC, id DESC) AS n FROM records"
+        std::string("SELECT chat_id IS NULL, chat_id, sort_at, id, body FROM records"
                     " WHERE workspace_id = ? AND kind = 'message'") +
-            visible + ") WHERE n <= ?",
-        {m.workspaceId, m.personId, int64_t{s.settings.recentMessagesPerChat}},
-        [&](std::span<const std::string_view> row) {
-          recent.push_back(Recent{std::string(row[0]), std::string(row[1]), std::string(row[2])});
+            visible + " ORDER BY chat_id, sort_at DESC, id DESC",
+        {m.workspaceId, m.personId}, [&](std::span<const std::string_view> row) {
+          // A missing chat id is a chat of its own, apart from an empty one.
+          std::string key = row[0] == "1" ? std::string("\x02") : std::string(row[1]);
+          if (key != chat) {
+            chat = std::move(key);
+            inChat = 0;
+          }
+          if (++inChat > perChat) return;
+          recent.push_back(Recent{std::string(row[2]), std::string(row[3]), std::string(row[4])});
         });
     std::sort(recent.begin(), recent.end(), [](const Recent& a, const Recent& b) {
       return a.sortAt != b.sortAt ? a.sortAt < b.sortAt : a.id < b.id;
