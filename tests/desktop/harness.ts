@@ -212,12 +212,16 @@ export async function withApp<T>(
   } finally {
     if (driver) await driver.deleteSession().catch(() => undefined);
     await stopProcess(driverProcess);
-    // The app's helper processes may still be writing their caches for a moment.
-    try {
-      if (!options.home)
-        rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-    } catch {
-      // A leftover temporary folder is harmless.
-    }
+    if (!options.home) removeTemporaryHome(home);
+  }
+}
+
+/** Removes a temporary home; the app's helper processes may still be writing their caches for a
+ * moment, and a leftover temporary folder is harmless, so this never fails a test. */
+export function removeTemporaryHome(home: string): void {
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch {
+    // Left for the system's temporary-file cleanup.
   }
 }

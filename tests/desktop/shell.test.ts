@@ -1,10 +1,10 @@
 // The real desktop binary: its start page, the content security policy, the compiled-in
 // files, the command surface and what happens to links that leave the app.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { withApp, waitFor, type AppSession, type ScriptArg } from './harness';
+import { removeTemporaryHome, withApp, waitFor, type AppSession, type ScriptArg } from './harness';
 import { installRecordingBrowser, openedUrls } from './default-browser';
 
 const invokeIn = (app: AppSession, command: string, args: ScriptArg = {}) =>
@@ -158,7 +158,7 @@ describe('desktop shell', () => {
       );
       expect(kept).toBe('kept');
     } finally {
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      removeTemporaryHome(home);
     }
   });
 });
