@@ -50,7 +50,10 @@ export const ArrowUpRightIcon = (p: IconProps) => (
 );
 
 // Navigation and workspace icons sit beside larger text, so they start a size up with a lighter line.
-function WideIcon({ children, ...p }: IconProps & { children: JSX.Element | JSX.Element[] }) {
+export function WideIcon({
+  children,
+  ...p
+}: IconProps & { children: JSX.Element | JSX.Element[] }) {
   return (
     <Icon size={18} stroke-width={1.8} {...p}>
       {children}
