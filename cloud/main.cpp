@@ -1,4 +1,5 @@
 // murra-cloud: the local Murra Cloud. See app.h for the layout and how areas plug in.
+#include <malloc.h>
 #include <signal.h>
 
 #include <iostream>
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
+  // A large workspace's bootstrap builds answers of several MiB. Left to the defaults, each
+  // such buffer is a fresh mapping whose pages fault in again on every request; keeping them
+  // on the heap lets the next answer reuse the same memory.
+  ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
   try {
     murra::cloud::App app(std::get<murra::cloud::Settings>(std::move(parsed)));
     return murra::cloud::runServer(app);

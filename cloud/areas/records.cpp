@@ -4,6 +4,7 @@
 #include <map>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 #include "areas/access.h"
 #include "areas/areas.h"
@@ -70,6 +71,10 @@ CREATE INDEX records_by_approval ON records (workspace_id, approval_id) WHERE ap
           // Newest first per chat, as the bootstrap reads them (no sorting of the partition).
           {"records", 2, R"SQL(
 CREATE INDEX records_recent ON records (workspace_id, kind, chat_id, sort_at DESC, id DESC);
+)SQL"},
+          // Newest first across a workspace, as the bootstrap gathers the recent messages.
+          {"records", 3, R"SQL(
+CREATE INDEX records_newest ON records (workspace_id, kind, sort_at DESC, id DESC);
 )SQL"}};
 }
 
@@ -217,42 +222,31 @@ void addRecordBootstrap(Services& s) {
           });
       answer.addJoinedList(info.listKey, std::move(joined));
     }
-    // The newest messages of every chat in one pass over the index, which already holds them
-    // newest first per chat (counted here, so no rows are buffered per chat); the answer lists
-    // them oldest first across all chats.
-    struct Recent {
-      std::string sortAt;
-      std::string id;
-      std::string body;
-    };
-    std::vector<Recent> recent;
+    // The newest messages of every chat in one pass over the workspace's messages, newest
+    // first (counted per chat as they come); the answer lists them oldest first. Bodies are
+    // gathered in one buffer and copied once more in reverse, with no allocation per row.
     const auto perChat = static_cast<std::size_t>(s.settings.recentMessagesPerChat);
-    std::string chat = "\x01";  // no chat id yet
-    std::size_t inChat = 0;
-    s.db->eachRowText(
-        std::string("SELECT chat_id IS NULL, chat_id, sort_at, id, body FROM records"
-                    " WHERE workspace_id = ? AND kind = 'message'") +
-            visible + " ORDER BY chat_id, sort_at DESC, id DESC",
-        {m.workspaceId, m.personId}, [&](std::span<const std::string_view> row) {
-          // A missing chat id is a chat of its own, apart from an empty one.
-          std::string key = row[0] == "1" ? std::string("\x02") : std::string(row[1]);
-          if (key != chat) {
-            chat = std::move(key);
-            inChat = 0;
-          }
-          if (++inChat > perChat) return;
-          recent.push_back(Recent{std::string(row[2]), std::string(row[3]), std::string(row[4])});
-        });
-    std::sort(recent.begin(), recent.end(), [](const Recent& a, const Recent& b) {
-      return a.sortAt != b.sortAt ? a.sortAt < b.sortAt : a.id < b.id;
-    });
-    std::size_t size = 0;
-    for (const auto& r : recent) size += r.body.size() + 1;
+    std::unordered_map<std::string, std::size_t> seenPerChat;
+    std::string chatKey;
+    std::string newestFirst;
+    std::vector<std::pair<std::size_t, std::size_t>> kept;  // offset and length in newestFirst
+    s.db->eachRowText(std::string("SELECT chat_id IS NULL, chat_id, body FROM records"
+                                  " WHERE workspace_id = ? AND kind = 'message'") +
+                          visible + " ORDER BY sort_at DESC, id DESC",
+                      {m.workspaceId, m.personId}, [&](std::span<const std::string_view> row) {
+                        // A missing chat id is a chat of its own, apart from an empty one.
+                        chatKey.clear();
+                        chatKey.push_back(row[0] == "1" ? '\x02' : '\x01');
+                        chatKey.append(row[1]);
+                        if (++seenPerChat[chatKey] > perChat) return;
+                        kept.emplace_back(newestFirst.size(), row[2].size());
+                        newestFirst.append(row[2]);
+                      });
     std::string joined;
-    joined.reserve(size);
-    for (const auto& r : recent) {
+    joined.reserve(newestFirst.size() + kept.size());
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
       if (!joined.empty()) joined += ',';
-      joined += r.body;
+      joined.append(newestFirst, it->first, it->second);
     }
     answer.addJoinedList("messages", std::move(joined));
   });
