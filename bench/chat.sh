@@ -3,7 +3,7 @@
 # 5,000 messages, and frame rate and dropped frames while 500 "message.delta" events stream in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cloud="${CLOUD_BIN:-${BUILD_DIR:-build}/cloud/murra-cloud}"
+cloud="${MURRA_CLOUD_BIN:-${BUILD_DIR:-build}/cloud/murra-cloud}"
 if [ ! -x "$cloud" ]; then
   echo "chat: skipped, no cloud program at $cloud"
   exit 0
@@ -16,4 +16,4 @@ if [ "${SKIP_WEB_BUILD:-0}" != 1 ]; then
 fi
 npx --no-install rolldown bench/chat/chat-bench.ts --platform node --format esm \
   --external playwright-core --file "$out/chat-bench.mjs" --log-level silent >/dev/null
-CLOUD_BIN="$(realpath "$cloud")" node "$out/chat-bench.mjs"
+MURRA_REPO_ROOT="$PWD" MURRA_CLOUD_BIN="$(realpath "$cloud")" node "$out/chat-bench.mjs"

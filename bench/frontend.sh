@@ -13,7 +13,7 @@ npx --no-install rolldown bench/frontend/deltas.ts --platform node --format esm 
   --file "$out/deltas.mjs" --log-level silent >/dev/null
 node --expose-gc "$out/deltas.mjs"
 
-cloud="${CLOUD_BIN:-${BUILD_DIR:-build}/cloud/murra-cloud}"
+cloud="${MURRA_CLOUD_BIN:-${BUILD_DIR:-build}/cloud/murra-cloud}"
 if [ ! -x "$cloud" ]; then
   echo "first paint: skipped, no cloud program at $cloud"
   exit 0
@@ -22,4 +22,4 @@ npx --no-install vite build --config web/vite.config.ts --logLevel error \
   --outDir "$PWD/node_modules/.cache/murra-web-e2e" --emptyOutDir >/dev/null
 npx --no-install rolldown bench/frontend/first-paint.ts --platform node --format esm \
   --external playwright-core --file "$out/first-paint.mjs" --log-level silent >/dev/null
-MURRA_REPO_ROOT="$PWD" CLOUD_BIN="$(realpath "$cloud")" node "$out/first-paint.mjs"
+MURRA_REPO_ROOT="$PWD" MURRA_CLOUD_BIN="$(realpath "$cloud")" node "$out/first-paint.mjs"

@@ -1,17 +1,15 @@
 // Chromium (Debian's, driven by playwright-core) with a fresh profile per test, the local
 // cloud as a real process on the compiled-in port, and a plain static server for the front
 // end when the page must load while the cloud is down.
-import { spawn, type ChildProcess } from 'node:child_process';
 import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { repoRoot, startCloud as startCloudProcess, type Cloud } from '../support/cloud';
 
-/** The project folder; MURRA_REPO_ROOT names it where this file runs bundled elsewhere. */
-export const repoRoot = resolve(
-  process.env.MURRA_REPO_ROOT ?? new URL('../..', import.meta.url).pathname,
-);
+export { cloudBinary, repoRoot, type Cloud } from '../support/cloud';
+
 /** The front end as the suites serve it, built by build-front-end.ts. */
 export const webDist = join(repoRoot, 'node_modules', '.cache', 'murra-web-e2e');
 export const CLOUD_PORT = 8787;
@@ -53,92 +51,22 @@ export async function openBrowser(): Promise<BrowserSession> {
   };
 }
 
-/** The cloud program: CLOUD_BIN, else <BUILD_DIR>/cloud/murra-cloud. */
-export function cloudBinary(): string {
-  if (process.env.CLOUD_BIN) return resolve(process.env.CLOUD_BIN);
-  return resolve(repoRoot, process.env.BUILD_DIR ?? 'build', 'cloud', 'murra-cloud');
-}
-
-export interface Cloud {
-  url: string;
-  dataDir: string;
-  /** Stops the process; the data folder stays for a restart. */
-  stop(): Promise<void>;
-  /** Starts the process again on the same data. */
-  restart(): Promise<void>;
-  /** Stops and removes the data. */
-  dispose(): Promise<void>;
-  log(): string;
-}
-
-async function waitUntilAnswering(
-  url: string,
-  child: ChildProcess,
-  output: () => string,
-): Promise<void> {
-  const deadline = Date.now() + 20000;
-  while (Date.now() < deadline) {
-    if (child.exitCode !== null) throw new Error(`murra-cloud ended early:\n${output()}`);
-    try {
-      const r = await fetch(`${url}/auth/config`);
-      if (r.ok) return;
-    } catch {
-      // not yet listening
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`murra-cloud did not answer:\n${output()}`);
-}
-
-/** The local cloud with test control, serving the built front end, on port 8787. */
-export async function startCloud(options: { allowOrigins?: string[] } = {}): Promise<Cloud> {
-  const binary = cloudBinary();
-  if (!existsSync(binary)) throw new Error(`no cloud program at ${binary}`);
-  const dataDir = mkdtempSync(join(tmpdir(), 'murra-cloud-'));
-  let child: ChildProcess | null = null;
-  let output = '';
-  const args = [
-    '--port',
-    String(CLOUD_PORT),
-    '--data-dir',
-    dataDir,
-    // Suites that drive the desktop app need no front end from the cloud.
-    ...(existsSync(join(webDist, 'index.html')) ? ['--web-dir', webDist] : []),
-    '--test-control',
-    ...(options.allowOrigins ?? []).flatMap((o) => ['--allow-origin', o]),
-  ];
-  const launch = async () => {
-    output = '';
-    const started = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    child = started;
-    started.stdout?.on('data', (c: Buffer) => (output += c.toString()));
-    started.stderr?.on('data', (c: Buffer) => (output += c.toString()));
-    await waitUntilAnswering(CLOUD_URL, started, () => output);
-  };
-  const stop = () =>
-    new Promise<void>((done) => {
-      const running = child;
-      child = null;
-      if (!running || running.exitCode !== null) return done();
-      const timer = setTimeout(() => running.kill('SIGKILL'), 5000);
-      running.once('exit', () => {
-        clearTimeout(timer);
-        done();
-      });
-      running.kill('SIGTERM');
-    });
-  await launch();
-  return {
-    url: CLOUD_URL,
-    dataDir,
-    stop,
-    restart: launch,
-    async dispose() {
-      await stop();
-      rmSync(dataDir, { recursive: true, force: true });
-    },
-    log: () => output,
-  };
+/**
+ * The local cloud with test control on the compiled-in port, serving the front end built for
+ * the suites (or `webDir`). A port already taken, say by `make run`, fails the start at once
+ * rather than letting a suite talk to a cloud it did not seed.
+ */
+export function startCloud(
+  options: { allowOrigins?: string[]; args?: string[]; webDir?: string } = {},
+): Promise<Cloud> {
+  // Suites that drive the desktop app need no front end from the cloud.
+  const builtForSuites = existsSync(join(webDist, 'index.html')) ? webDist : undefined;
+  return startCloudProcess({
+    port: CLOUD_PORT,
+    webDir: options.webDir ?? builtForSuites,
+    allowOrigins: options.allowOrigins,
+    args: options.args,
+  });
 }
 
 async function devCall<T>(method: string, path: string, body?: unknown): Promise<T> {

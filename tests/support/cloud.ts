@@ -1,17 +1,20 @@
 // Starts the real murra-cloud program for end-to-end suites and seeds it through its test
 // control. The binary is $BUILD_DIR/cloud/murra-cloud (BUILD_DIR defaults to "build"), or
-// MURRA_CLOUD_BIN when set.
+// MURRA_CLOUD_BIN when set. MURRA_REPO_ROOT names the project folder where this file runs
+// bundled elsewhere (the benchmarks).
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
-const root = path.resolve(new URL('.', import.meta.url).pathname, '../..');
+export const repoRoot = path.resolve(
+  process.env.MURRA_REPO_ROOT ?? path.join(new URL('.', import.meta.url).pathname, '../..'),
+);
 
 export function cloudBinary(): string {
-  if (process.env.MURRA_CLOUD_BIN) return process.env.MURRA_CLOUD_BIN;
+  if (process.env.MURRA_CLOUD_BIN) return path.resolve(process.env.MURRA_CLOUD_BIN);
   const buildDir = process.env.BUILD_DIR ?? 'build';
-  return path.resolve(root, buildDir, 'cloud', 'murra-cloud');
+  return path.resolve(repoRoot, buildDir, 'cloud', 'murra-cloud');
 }
 
 export interface CloudOptions {
