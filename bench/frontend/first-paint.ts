@@ -8,6 +8,7 @@ import {
   seedRecord,
   startCloud,
 } from '../../tests/browser/harness';
+import { testBot } from '../../web/core/testing/fixtures';
 
 const BOTS = 40;
 const CHATS = 120;
@@ -25,25 +26,19 @@ async function seed(workspaceId: string, me: string): Promise<void> {
   };
   for (let i = 0; i < BOTS; i++) {
     jobs.push(
-      seedRecord(workspaceId, 'bot', {
-        id: `b${i}`,
-        name: `Bot${i}`,
-        role: { de: 'Recherche', en: 'Research' },
-        instructions: { de: '', en: '' },
-        shape: shapes[i % 6],
-        color: colors[i % 6],
-        status: ['idle', 'working', 'waiting', 'live'][i % 4],
-        computerId: '',
-        askCommands: false,
-        askWrites: false,
-        askMemory: false,
-        alwaysAsk: [],
-        alwaysOn: false,
-        lang: 'de',
-        model: { name: 'claude' },
-        pinned: i < 4,
-        createdBy: me,
-      }),
+      seedRecord(
+        workspaceId,
+        'bot',
+        testBot(`b${i}`, `Bot${i}`, {
+          role: { de: 'Recherche', en: 'Research' },
+          shape: shapes[i % 6],
+          color: colors[i % 6],
+          status: ['idle', 'working', 'waiting', 'live'][i % 4],
+          model: { name: 'claude' },
+          pinned: i < 4,
+          createdBy: me,
+        }),
+      ),
     );
   }
   await flush();

@@ -14,30 +14,13 @@ import { normalizeMessage } from './normalize';
 import { authorName, botLink, pendingApprovals, routinesOfBot } from './selectors';
 import { get, update } from './store';
 import { tmpId } from './tmp-id';
+import { testBot } from '../testing/fixtures';
 import type { Bot, Call, Chat, Message, Routine, ServiceBot, TextMessage } from './types';
 
 const ME = 'p-me';
 
 function serviceBot(id: string, name: string, status = 'idle'): ServiceBot {
-  return {
-    id,
-    name,
-    role: { de: '', en: '' },
-    instructions: { de: '', en: '' },
-    shape: 'square',
-    color: '#6f95ff',
-    status,
-    computerId: '',
-    askCommands: false,
-    askWrites: false,
-    askMemory: false,
-    alwaysAsk: [],
-    alwaysOn: false,
-    lang: 'de',
-    model: { name: 'claude-opus' },
-    pinned: false,
-    createdBy: ME,
-  };
+  return testBot(id, name, { status, model: { name: 'claude-opus' }, createdBy: ME });
 }
 
 function chat(id: string, members: string[], kind = 'bot', title = 'Ada', unread = 0): Chat {
