@@ -5,7 +5,7 @@ import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { TestCloud, type Person } from '../support/conversation-cloud';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
-import { withApp } from './harness';
+import { showSignedIn, withApp } from './harness';
 
 const SERVICE_PORT = 8787;
 const KEY = 'sk-ant-desktop-chat-1';
@@ -81,13 +81,7 @@ afterAll(async () => {
 describe('chat in the desktop app', () => {
   it('sends a message and shows the bot answer', async () => {
     await withApp(async (app) => {
-      await app.execute(
-        `localStorage.setItem('murra.session', args[0]); localStorage.setItem('murra.workspace', args[1]);`,
-        ada.token,
-        ada.workspaceId,
-      );
-      await app.execute('location.reload();');
-      await app.waitForPage(`document.querySelector('.mf-sidebar') !== null`, 30000);
+      await showSignedIn(app, ada);
       // Into the chat through its row in the sidebar, as a person would.
       const href = `/chat/${encodeURIComponent(chatId)}`;
       await app.waitForPage(`document.querySelector('a[href="${href}"]') !== null`, 15000);

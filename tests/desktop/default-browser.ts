@@ -3,14 +3,13 @@
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const desktopFile = 'murra-test-browser.desktop';
-
-/** Installs the recorder as default browser in `home`; answers the file it appends to. */
-export function installRecordingBrowser(home: string): string {
-  const record = join(home, 'opened-urls.txt');
-  const program = join(home, 'record-url.sh');
-  writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`);
-  chmodSync(program, 0o755);
+/**
+ * Makes `program` the desktop's default handler of http, https and mailto addresses in
+ * `home`, as a desktop entry named `name` (the address is its first argument).
+ */
+export function setDefaultBrowser(home: string, name: string, program: string): void {
+  const desktopFile = `murra-test-${name.toLowerCase().replace(/[^a-z0-9]+/g, '-')}.desktop`;
+  const schemes = ['http', 'https', 'mailto'];
   const applications = join(home, '.local/share/applications');
   mkdirSync(applications, { recursive: true });
   writeFileSync(
@@ -18,9 +17,9 @@ export function installRecordingBrowser(home: string): string {
     [
       '[Desktop Entry]',
       'Type=Application',
-      'Name=Recording Browser',
+      `Name=${name}`,
       `Exec=${program} %u`,
-      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;',
+      `MimeType=${schemes.map((scheme) => `x-scheme-handler/${scheme};`).join('')}`,
       'NoDisplay=true',
       '',
     ].join('\n'),
@@ -30,12 +29,19 @@ export function installRecordingBrowser(home: string): string {
     join(home, '.config/mimeapps.list'),
     [
       '[Default Applications]',
-      `x-scheme-handler/http=${desktopFile}`,
-      `x-scheme-handler/https=${desktopFile}`,
-      `x-scheme-handler/mailto=${desktopFile}`,
+      ...schemes.map((scheme) => `x-scheme-handler/${scheme}=${desktopFile}`),
       '',
     ].join('\n'),
   );
+}
+
+/** Installs the recorder as default browser in `home`; answers the file it appends to. */
+export function installRecordingBrowser(home: string): string {
+  const record = join(home, 'opened-urls.txt');
+  const program = join(home, 'record-url.sh');
+  writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`);
+  chmodSync(program, 0o755);
+  setDefaultBrowser(home, 'Recording Browser', program);
   return record;
 }
 

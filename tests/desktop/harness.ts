@@ -111,6 +111,23 @@ export interface AppSession {
   url(): Promise<string>;
 }
 
+/**
+ * Signs the app's page in as `account` (a session from the cloud's test control), reloads it
+ * and waits until the workspace frame is shown.
+ */
+export async function showSignedIn(
+  app: AppSession,
+  account: { token: string; workspaceId: string },
+): Promise<void> {
+  await app.execute(
+    `localStorage.setItem('murra.session', args[0]); localStorage.setItem('murra.workspace', args[1]);`,
+    account.token,
+    account.workspaceId,
+  );
+  await app.execute('location.reload();');
+  await app.waitForPage(`document.querySelector('.mf-sidebar') !== null`, 30000);
+}
+
 export interface AppOptions {
   /** Extra environment for the app (and its driver); a function receives the temporary HOME. */
   env?: Record<string, string> | ((home: string) => Record<string, string>);

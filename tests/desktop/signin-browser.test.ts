@@ -2,10 +2,11 @@
 // real local cloud, and as default browser a small program that does the person's part on
 // the cloud's sign-in pages (e-mail, the code from the outbox, consent) and follows the
 // redirect back to the app's loopback listener.
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_URL, seedAccount, startCloud, type Cloud } from '../browser/harness';
+import { setDefaultBrowser } from './default-browser';
 import { withApp } from './harness';
 
 const EMAIL = 'desk@example.org';
@@ -51,30 +52,7 @@ function installAgent(home: string): string {
     `#!/bin/sh\nexec node '${program}' "$1" '${log}' '${EMAIL}' '${CLOUD_URL}'\n`,
   );
   chmodSync(launcher, 0o755);
-  const applications = join(home, '.local/share/applications');
-  mkdirSync(applications, { recursive: true });
-  writeFileSync(
-    join(applications, 'murra-sign-in-agent.desktop'),
-    [
-      '[Desktop Entry]',
-      'Type=Application',
-      'Name=Sign-in agent',
-      `Exec=${launcher} %u`,
-      'MimeType=x-scheme-handler/http;x-scheme-handler/https;',
-      'NoDisplay=true',
-      '',
-    ].join('\n'),
-  );
-  mkdirSync(join(home, '.config'), { recursive: true });
-  writeFileSync(
-    join(home, '.config/mimeapps.list'),
-    [
-      '[Default Applications]',
-      'x-scheme-handler/http=murra-sign-in-agent.desktop',
-      'x-scheme-handler/https=murra-sign-in-agent.desktop',
-      '',
-    ].join('\n'),
-  );
+  setDefaultBrowser(home, 'Sign-in agent', launcher);
   return log;
 }
 

@@ -5,7 +5,7 @@
 import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { TestCloud, type Person } from '../support/conversation-cloud';
-import { withApp, waitFor } from './harness';
+import { showSignedIn, waitFor, withApp } from './harness';
 
 const SERVICE_PORT = 8787;
 const manifest = {
@@ -67,13 +67,7 @@ const bannerText = `(document.querySelector('.mf-banners') || {}).textContent ||
 describe('update banner', () => {
   it('offers the release after the first check and hides it on "Später"', async () => {
     await withApp(async (app) => {
-      await app.execute(
-        `localStorage.setItem('murra.session', args[0]); localStorage.setItem('murra.workspace', args[1]);`,
-        ada.token,
-        ada.workspaceId,
-      );
-      await app.execute('location.reload();');
-      await app.waitForPage(`document.querySelector('.mf-sidebar') !== null`, 30000);
+      await showSignedIn(app, ada);
       const shownAt = Date.now();
       expect(updateRequests).toEqual([]);
 
