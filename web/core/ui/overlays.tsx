@@ -24,6 +24,21 @@ function firstEntryControl(root: HTMLElement): HTMLElement {
   return first ?? root;
 }
 
+/** The dimmed page behind an overlay: a click on it closes the overlay. */
+function Backdrop({ onClose }: { onClose: () => void }) {
+  const t = useUiText();
+  return (
+    <button
+      type="button"
+      class="m-backdrop"
+      aria-label={t(uiTexts.close)}
+      tabIndex={-1}
+      data-close
+      onClick={onClose}
+    />
+  );
+}
+
 export function Sheet(props: {
   open: boolean;
   title: ComponentChildren;
@@ -40,14 +55,7 @@ export function Sheet(props: {
   if (!open) return null;
   return createPortal(
     <div class="m-layer">
-      <button
-        type="button"
-        class="m-backdrop"
-        aria-label={t(uiTexts.close)}
-        tabIndex={-1}
-        data-close
-        onClick={onClose}
-      />
+      <Backdrop onClose={onClose} />
       <div
         ref={panel}
         class="m-sheet"
@@ -96,14 +104,7 @@ export function ConfirmDialog(props: {
   };
   return createPortal(
     <div class="m-layer m-layer--center">
-      <button
-        type="button"
-        class="m-backdrop"
-        aria-label={t(uiTexts.close)}
-        tabIndex={-1}
-        data-close
-        onClick={onClose}
-      />
+      <Backdrop onClose={onClose} />
       <div
         ref={box}
         class="m-dialog"
