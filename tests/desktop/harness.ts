@@ -2,7 +2,16 @@
 // WebDriver session per `withApp` call. The program comes from the build folder named by
 // the environment variable BUILD_DIR (default "build"): <BUILD_DIR>/shell/orvex-murra.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync, existsSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  realpathSync,
+  rmSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -67,6 +76,49 @@ export async function display(): Promise<string> {
   xServer = { process: child, display: `:${number}` };
   process.once('exit', () => child.kill('SIGKILL'));
   return xServer.display;
+}
+
+/** Ends this test file's X server (run after each file by setup.ts). */
+export async function stopDisplay(): Promise<void> {
+  const running = xServer;
+  xServer = undefined;
+  await stopProcess(running?.process);
+}
+
+/** Running copies of `binary` whose HOME is `home`. */
+function appProcessesIn(binary: string, home: string): number[] {
+  const found: number[] = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== binary) continue;
+      if (readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(`HOME=${home}`))
+        found.push(Number(entry));
+    } catch {
+      // Gone meanwhile, or not ours to read.
+    }
+  }
+  return found;
+}
+
+/**
+ * Ends an app the driver left running (closing a session under load can miss it): it would
+ * keep its web process busy for the rest of the run.
+ */
+async function endLeftoverApps(binary: string, home: string): Promise<void> {
+  const signal = (pids: number[], name: NodeJS.Signals) =>
+    pids.forEach((pid) => {
+      try {
+        process.kill(pid, name);
+      } catch {
+        // already ended
+      }
+    });
+  signal(appProcessesIn(binary, home), 'SIGTERM');
+  const deadline = Date.now() + 3000;
+  while (appProcessesIn(binary, home).length > 0 && Date.now() < deadline)
+    await new Promise((r) => setTimeout(r, 100));
+  signal(appProcessesIn(binary, home), 'SIGKILL');
 }
 
 /** Waits until `probe` answers a truthy value, and answers it. */
@@ -229,6 +281,7 @@ export async function withApp<T>(
   } finally {
     if (driver) await driver.deleteSession().catch(() => undefined);
     await stopProcess(driverProcess);
+    await endLeftoverApps(realpathSync(binary), home);
     if (!options.home) removeTemporaryHome(home);
   }
 }

@@ -5,6 +5,7 @@ export default defineConfig({
   test: {
     root: new URL('.', import.meta.url).pathname,
     include: ['**/*.test.ts'],
+    setupFiles: ['./setup.ts'],
     environment: 'node',
     fileParallelism: false,
     testTimeout: 300000,
