@@ -8,7 +8,7 @@ import { extname, join, resolve } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { repoRoot, startCloud as startCloudProcess, type Cloud } from '../support/cloud';
 
-export { cloudBinary, repoRoot, type Cloud } from '../support/cloud';
+export { repoRoot, type Cloud } from '../support/cloud';
 
 /** The front end as the suites serve it, built by build-front-end.ts. */
 export const webDist = join(repoRoot, 'node_modules', '.cache', 'murra-web-e2e');

@@ -11,7 +11,7 @@ export const repoRoot = path.resolve(
   process.env.MURRA_REPO_ROOT ?? path.join(new URL('.', import.meta.url).pathname, '../..'),
 );
 
-export function cloudBinary(): string {
+function cloudBinary(): string {
   if (process.env.MURRA_CLOUD_BIN) return path.resolve(process.env.MURRA_CLOUD_BIN);
   const buildDir = process.env.BUILD_DIR ?? 'build';
   return path.resolve(repoRoot, buildDir, 'cloud', 'murra-cloud');
