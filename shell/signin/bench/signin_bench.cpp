@@ -1,7 +1,5 @@
 // Figures of the sign-in bridge: how long a callback takes to become the event, and what an
 // idle listener costs. The event goes to an in-process sink.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,8 +16,11 @@
 #include <vector>
 
 #include "login_listener.h"
+#include "tests/loopback_client.h"
 
 namespace {
+
+using murra::signin::testing::connect_to;
 
 using Clock = std::chrono::steady_clock;
 
@@ -28,19 +29,6 @@ struct Arrival {
   std::condition_variable done;
   std::optional<Clock::time_point> at;
 };
-
-int connect_to(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // One listener, one callback: microseconds from sending the request line to the event.
 // With `settle`, the client connects first and waits until the listener has accepted, so

@@ -2,8 +2,6 @@
 // the page and when the port stops answering.
 #include "login_listener.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,9 +19,12 @@
 
 #include "callback_request.h"
 #include "listener_loop.h"
+#include "tests/loopback_client.h"
 
 namespace murra::signin {
 namespace {
+
+using murra::signin::testing::connect_to;
 
 using namespace std::chrono_literals;
 
@@ -65,19 +66,6 @@ Started start(const ListenerTiming& timing = {}) {
   EXPECT_TRUE(result.is_ok()) << result.value().dump();
   EXPECT_TRUE(result.value().is_number_integer());
   return {page, result.value().get<int>()};
-}
-
-int connect_to(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // Everything the server writes until it closes the connection.
