@@ -36,6 +36,13 @@ function hidden(html: string, name: string): string {
 }
 
 /** Walks the cloud's pages as a browser would: e-mail, code from the outbox, consent. */
+/** POST /auth/desktop/start on the suite's cloud; the app's loopback callback by default. */
+function startDesktop(challenge: string, returnTo = 'http://127.0.0.1:5000/callback') {
+  return call<{ loginId: string; loginUrl: string }>(cloud, 'POST', '/auth/desktop/start', {
+    body: { challenge, returnTo },
+  });
+}
+
 async function throughPages(
   cloud: Cloud,
   loginUrl: string,
@@ -79,14 +86,7 @@ describe('desktop sign-in', () => {
   it('runs start, pages, mailed code, consent and exchange; a wrong secret is refused', async () => {
     const { secret, challenge } = makeChallenge();
     const returnTo = 'http://127.0.0.1:45123/callback';
-    const start = await call<{ loginId: string; loginUrl: string }>(
-      cloud,
-      'POST',
-      '/auth/desktop/start',
-      {
-        body: { challenge, returnTo },
-      },
-    );
+    const start = await startDesktop(challenge, returnTo);
     expect(start.status).toBe(200);
     expect(start.body.loginUrl).toBe(`${cloud.url}/auth/login?login=${start.body.loginId}`);
 
@@ -136,14 +136,7 @@ describe('desktop sign-in', () => {
 
   it('sends a declined consent back with error=denied and the state', async () => {
     const { challenge } = makeChallenge();
-    const start = await call<{ loginId: string; loginUrl: string }>(
-      cloud,
-      'POST',
-      '/auth/desktop/start',
-      {
-        body: { challenge, returnTo: 'http://127.0.0.1:5000/callback' },
-      },
-    );
+    const start = await startDesktop(challenge);
     const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'deny');
     expect(back.searchParams.get('error')).toBe('denied');
     expect(back.searchParams.get('state')).toBe(start.body.loginId);
@@ -153,14 +146,7 @@ describe('desktop sign-in', () => {
   it('accepts the browser return addresses of its own and configured origins', async () => {
     for (const origin of [cloud.url, 'http://localhost:5190']) {
       const { secret, challenge } = makeChallenge();
-      const start = await call<{ loginId: string; loginUrl: string }>(
-        cloud,
-        'POST',
-        '/auth/desktop/start',
-        {
-          body: { challenge, returnTo: `${origin}/auth/done` },
-        },
-      );
+      const start = await startDesktop(challenge, `${origin}/auth/done`);
       expect(start.status).toBe(200);
       const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'allow');
       expect(back.origin + back.pathname).toBe(`${origin}/auth/done`);
@@ -206,14 +192,7 @@ describe('desktop sign-in', () => {
 
   it('refuses an expired app code and an expired mailed code', async () => {
     const { secret, challenge } = makeChallenge();
-    const start = await call<{ loginId: string; loginUrl: string }>(
-      cloud,
-      'POST',
-      '/auth/desktop/start',
-      {
-        body: { challenge, returnTo: 'http://127.0.0.1:5000/callback' },
-      },
-    );
+    const start = await startDesktop(challenge);
     const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'allow');
     await moveClock(cloud, 600);
     const late = await call(cloud, 'POST', '/auth/desktop/exchange', {
@@ -226,9 +205,7 @@ describe('desktop sign-in', () => {
     });
     expect(late.status).toBe(400);
 
-    const second = await call<{ loginId: string }>(cloud, 'POST', '/auth/desktop/start', {
-      body: { challenge, returnTo: 'http://127.0.0.1:5000/callback' },
-    });
+    const second = await startDesktop(challenge);
     await postForm(cloud, '/auth/login', { login: second.body.loginId, email: 'ada@example.org' });
     const mail = await latestMail(cloud, 'ada@example.org');
     await moveClock(cloud, 700);
@@ -241,14 +218,7 @@ describe('desktop sign-in', () => {
 
   it('registers a new account on its page and continues the sign-in with it', async () => {
     const { secret, challenge } = makeChallenge();
-    const start = await call<{ loginId: string; loginUrl: string }>(
-      cloud,
-      'POST',
-      '/auth/desktop/start',
-      {
-        body: { challenge, returnTo: 'http://127.0.0.1:5000/callback' },
-      },
-    );
+    const start = await startDesktop(challenge);
     const unknown = await postForm(cloud, '/auth/login', {
       login: start.body.loginId,
       email: 'new@example.org',
