@@ -4,15 +4,35 @@
 
 #include <filesystem>
 
-#include "areas/access.h"
-#include "areas/areas.h"
-#include "areas/conversation_area.h"
 #include "core/crypto.h"
 #include "storage/sqlite_database.h"
 
 namespace murra::cloud {
 
-App::App(Settings settings)
+// Every area, in dependency order: migrations apply, routes register and bootstrap parts run in
+// this order. A new area is its folder (see areas/CMakeLists.txt) and one entry here.
+#define MURRA_CLOUD_AREAS(AREA) \
+  AREA(auth)                    \
+  AREA(team)                    \
+  AREA(records)                 \
+  AREA(bootstrap)               \
+  AREA(chats)                   \
+  AREA(approvals)               \
+  AREA(bots)                    \
+  AREA(keys)                    \
+  AREA(spend)                   \
+  AREA(replies)                 \
+  AREA(dev)
+
+#define MURRA_DECLARE_AREA(name) Area name##Area(Services& s);
+MURRA_CLOUD_AREAS(MURRA_DECLARE_AREA)
+
+std::vector<AreaMaker> cloudAreas() {
+#define MURRA_LIST_AREA(name) &name##Area,
+  return {MURRA_CLOUD_AREAS(MURRA_LIST_AREA)};
+}
+
+App::App(Settings settings, const std::vector<AreaMaker>& areas)
     : services_(std::make_unique<Services>()),
       cors_(settings.allowOrigins),
       files_(settings.webDir) {
@@ -24,22 +44,20 @@ App::App(Settings settings)
   s.db = std::make_unique<SqliteDatabase>(s.settings.dataDir + "/murra-cloud.db");
   s.outbox.open(s.settings.dataDir + "/outbox");
 
-  // Areas, in dependency order. A new area appends its migrations, routes and bootstrap part.
+  std::vector<Area> described;
+  for (AreaMaker make : areas) described.push_back(make(s));
   std::vector<Migration> steps;
-  for (auto list : {accessMigrations(), authMigrations(), teamMigrations(), recordMigrations(),
-                    conversationMigrations()}) {
-    steps.insert(steps.end(), list.begin(), list.end());
+  for (const Area& area : described) {
+    steps.insert(steps.end(), area.migrations.begin(), area.migrations.end());
   }
   applyMigrations(*s.db, steps);
-
-  registerAuthRoutes(router_, s);
-  registerBootstrapRoutes(router_, s);
-  registerTeamRoutes(router_, s);
-  registerConversationAreas(router_, s);
-  if (s.settings.testControl) registerDevRoutes(router_, s);
-
-  addTeamBootstrap(s);
-  addRecordBootstrap(s);
+  for (Area& area : described) {
+    if (area.start) area.start();
+    if (area.routes) area.routes(router_);
+    if (area.bootstrap) s.bootstrapParts.push_back(std::move(area.bootstrap));
+    for (auto& job : area.jobs) s.ticker.add(std::move(job));
+  }
+  s.ticker.start();
 }
 
 void App::setBoundPort(int port) {

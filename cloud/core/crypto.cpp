@@ -26,12 +26,12 @@ std::string base64Url(std::string_view bytes) {
 }
 
 std::string hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string out;
   out.reserve(bytes.size() * 2);
   for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
+    out.push_back(kHexDigits[c >> 4]);
+    out.push_back(kHexDigits[c & 15]);
   }
   return out;
 }
@@ -54,9 +54,9 @@ std::string randomFrom(std::string_view alphabet, std::size_t length) {
 }
 
 std::string randomId(std::string_view prefix) {
-  static constexpr std::string_view alphabet =
+  static constexpr std::string_view kIdAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  return std::string(prefix) + randomFrom(alphabet, 20);
+  return std::string(prefix) + randomFrom(kIdAlphabet, 20);
 }
 
 bool constantTimeEqual(std::string_view a, std::string_view b) {

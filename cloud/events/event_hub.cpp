@@ -90,7 +90,7 @@ std::set<std::string> EventHub::onlinePeople(const std::string& workspaceId) {
 }
 
 void EventHub::keepAlive() {
-  auto keepAlive = std::make_shared<const std::string>(keepAliveFrame);
+  auto keepAlive = std::make_shared<const std::string>(kKeepAliveFrame);
   std::lock_guard lock(mutex_);
   for (auto it = byWorkspace_.begin(); it != byWorkspace_.end();) {
     std::erase_if(it->second, [](const Subscriber& s) { return s.sink->closed(); });

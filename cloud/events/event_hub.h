@@ -19,7 +19,7 @@ class EventHub {
  public:
   // One stream frame: "event: murra", the event as one "data:" line, an empty line.
   static std::string frame(const Json& event);
-  static constexpr const char* keepAliveFrame = ": keep-alive\n\n";
+  static constexpr const char* kKeepAliveFrame = ": keep-alive\n\n";
 
   // `sessionKey` names the sign-in the stream was opened with (see disconnectSession).
   void subscribe(const std::string& workspaceId, const std::string& personId,

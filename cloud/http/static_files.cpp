@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 StaticFiles::StaticFiles(std::string root) : root_(std::move(root)) {}
 
 static std::string mediaType(const std::string& path) {
-  static const std::map<std::string, std::string> types = {
+  static const std::map<std::string, std::string> kTypes = {
       {".html", "text/html; charset=utf-8"},
       {".js", "text/javascript; charset=utf-8"},
       {".mjs", "text/javascript; charset=utf-8"},
@@ -32,8 +32,8 @@ static std::string mediaType(const std::string& path) {
       {".map", "application/json"},
   };
   auto ext = fs::path(path).extension().string();
-  auto it = types.find(toLower(ext));
-  return it == types.end() ? "application/octet-stream" : it->second;
+  auto it = kTypes.find(toLower(ext));
+  return it == kTypes.end() ? "application/octet-stream" : it->second;
 }
 
 std::optional<Response> StaticFiles::fileResponse(const std::string& relative) const {

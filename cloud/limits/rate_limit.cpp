@@ -1,4 +1,4 @@
-#include "areas/rate_limit.h"
+#include "limits/rate_limit.h"
 
 namespace murra::cloud {
 

@@ -1,4 +1,4 @@
-#include "areas/outbox.h"
+#include "mail/outbox.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "areas/model_http.h"
+#include "models/model_http.h"
 
 #include <curl/curl.h>
 

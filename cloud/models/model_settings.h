@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
+
 namespace murra::cloud {
 
 struct ModelPrice {
@@ -31,6 +33,8 @@ struct ModelSettings {
 
 // Defaults overlaid with the environment. Malformed entries are skipped with a warning.
 ModelSettings loadModelSettings();
+// The settings of these services, loaded on first use.
+const ModelSettings& modelSettings(Services& s);
 
 // Providers that take a workspace key, in the order the client lists them (anthropic first).
 const std::vector<std::string>& keyProviders();

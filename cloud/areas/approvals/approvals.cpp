@@ -4,10 +4,12 @@
 // refused decider is sent the approval's true state; the decision goes back to the bot.
 #include <mutex>
 
-#include "areas/chat_store.h"
-#include "areas/conversation_area.h"
-#include "areas/records.h"
-#include "areas/replies.h"
+#include "areas/chats/chat_store.h"
+#include "areas/records/records.h"
+#include "areas/replies/replies.h"
+#include "core/area.h"
+#include "events/events.h"
+#include "models/model_settings.h"
 
 namespace murra::cloud {
 
@@ -32,20 +34,13 @@ std::string titleOf(const Json& message, const std::string& lang) {
   return {};
 }
 
-}  // namespace
-
-void expireApprovals(Services& s, int approvalSeconds) {
+// Marks every pending approval whose time is up as "expired" and announces it.
+void expireApprovals(Services& s, int approvalSeconds, int64_t now) {
   std::lock_guard lock(approvalMutex);
-  auto rows = s.db->query(
-      "SELECT workspace_id, body FROM records WHERE kind = 'message' AND approval_id IS NOT NULL"
-      " AND json_extract(body, '$.state') = 'pending'",
-      {});
-  int64_t now = s.now();
-  for (auto& row : rows) {
-    Json message = Json::parse(row.text(1), nullptr, false);
-    if (!message.is_object() || now < deadlineOf(message, approvalSeconds)) continue;
+  for (auto& [workspaceId, message] : pendingApprovals(s)) {
+    if (now < deadlineOf(message, approvalSeconds)) continue;
     message["state"] = "expired";
-    updateMessage(s, row.text(0), message);
+    updateMessage(s, workspaceId, message);
   }
 }
 
@@ -64,8 +59,7 @@ void registerApprovalRoutes(Router& router, Services& s, ReplyEngine& replies) {
       throw HttpError(404, "not_found");
     }
     auto tellTruth = [&] {
-      s.hub.publishTo(m.workspaceId, {m.personId},
-                      {{"type", "message.updated"}, {"message", *message}});
+      s.hub.publishTo(m.workspaceId, {m.personId}, events::messageUpdated(*message));
     };
     std::string state = message->value("state", "pending");
     if (state == "pending" && s.now() >= deadlineOf(*message, replies.settings().approvalSeconds)) {
@@ -92,8 +86,8 @@ void registerApprovalRoutes(Router& router, Services& s, ReplyEngine& replies) {
     // The bot that asked hears the outcome and may go on.
     std::string author = message->value("author", "");
     if (getRecord(s, m.workspaceId, "bot", author)) {
-      auto row = s.db->queryOne("SELECT name FROM people WHERE id = ?", {m.personId});
-      std::string who = row ? row->text(0) : "A person";
+      auto person = findPerson(s, m.personId);
+      std::string who = person ? person->name : "A person";
       std::string title = titleOf(*message, "en");
       replies.enqueue({m.workspaceId, message->value("chatId", ""), author,
                        "[" + who + (approved ? " approved" : " declined") + " your request" +
@@ -102,6 +96,19 @@ void registerApprovalRoutes(Router& router, Services& s, ReplyEngine& replies) {
     }
     return jsonResponse({{"message", *message}});
   });
+}
+
+}  // namespace
+
+Area approvalsArea(Services& s) {
+  Area area;
+  area.name = "approvals";
+  area.routes = [&s](Router& router) { registerApprovalRoutes(router, s, replyEngine(s)); };
+  int approvalSeconds = modelSettings(s).approvalSeconds;
+  area.jobs.push_back({"approval expiry", 500, [&s, approvalSeconds](int64_t now) {
+                         expireApprovals(s, approvalSeconds, now);
+                       }});
+  return area;
 }
 
 }  // namespace murra::cloud

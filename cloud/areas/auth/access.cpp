@@ -1,4 +1,6 @@
-#include "areas/access.h"
+#include "areas/auth/access.h"
+
+#include <map>
 
 #include "core/crypto.h"
 #include "core/text.h"
@@ -66,7 +68,7 @@ std::optional<Member> membership(Services& s, const std::string& workspaceId,
   return Member{personId, workspaceId, row->text(0)};
 }
 
-static std::optional<Member> firstWorkspace(Services& s, const std::string& personId) {
+std::optional<Member> homeWorkspace(Services& s, const std::string& personId) {
   auto row = s.db->queryOne(
       "SELECT workspace_id, role FROM members WHERE person_id = ?"
       " ORDER BY (role = 'owner') DESC, joined_at, workspace_id LIMIT 1",
@@ -79,7 +81,7 @@ Member requireMember(Services& s, const Request& request) {
   std::string personId = requireSession(s, request);
   std::string workspaceId = request.header("x-murra-workspace");
   if (workspaceId.empty()) {
-    auto first = firstWorkspace(s, personId);
+    auto first = homeWorkspace(s, personId);
     if (!first) throw HttpError(403, "forbidden", "You belong to no workspace.");
     return *first;
   }
@@ -94,7 +96,7 @@ std::optional<Member> memberWithFallback(Services& s, const Request& request) {
   if (!workspaceId.empty()) {
     if (auto member = membership(s, workspaceId, personId)) return member;
   }
-  return firstWorkspace(s, personId);
+  return homeWorkspace(s, personId);
 }
 
 std::vector<std::string> memberIds(Services& s, const std::string& workspaceId) {
@@ -146,6 +148,105 @@ void revokeSession(Services& s, const std::string& token) {
   if (token.empty() || token.size() > 200) return;
   s.db->execute("UPDATE sessions SET revoked_at = ? WHERE token_hash = ? AND revoked_at IS NULL",
                 {s.now(), secretHash(token)});
+}
+
+std::optional<Person> findPerson(Services& s, const std::string& personId) {
+  auto row =
+      s.db->queryOne("SELECT id, email, name, bots_use_hub FROM people WHERE id = ?", {personId});
+  if (!row) return std::nullopt;
+  return Person{row->text(0), row->text(1), row->text(2), row->integer(3) != 0};
+}
+
+void setBotsUseHub(Services& s, const std::string& personId, bool value) {
+  s.db->execute("UPDATE people SET bots_use_hub = ? WHERE id = ?",
+                {int64_t{value ? 1 : 0}, personId});
+}
+
+std::vector<Membership> workspacesOf(Services& s, const std::string& personId) {
+  std::vector<Membership> out;
+  for (auto& row : s.db->query(
+           "SELECT w.id, w.name, m.role FROM members m JOIN workspaces w ON w.id = m.workspace_id"
+           " WHERE m.person_id = ? ORDER BY m.joined_at, w.id",
+           {personId})) {
+    out.push_back({row.text(0), row.text(1), "", row.text(2)});
+  }
+  return out;
+}
+
+std::vector<Membership> peopleOf(Services& s, const std::string& workspaceId) {
+  std::vector<Membership> out;
+  for (auto& row : s.db->query(
+           "SELECT p.id, p.name, p.email, m.role FROM members m JOIN people p ON p.id ="
+           " m.person_id WHERE m.workspace_id = ? ORDER BY (m.role = 'owner') DESC, m.joined_at,"
+           " p.id",
+           {workspaceId})) {
+    out.push_back({row.text(0), row.text(1), row.text(2), row.text(3)});
+  }
+  return out;
+}
+
+void addMember(Services& s, const std::string& workspaceId, const std::string& personId,
+               const std::string& role) {
+  s.db->execute(
+      "INSERT INTO members (workspace_id, person_id, role, joined_at) VALUES (?, ?, ?, ?)",
+      {workspaceId, personId, role, s.now()});
+}
+
+void putMember(Services& s, const std::string& workspaceId, const std::string& personId,
+               const std::string& role) {
+  s.db->execute(
+      "INSERT INTO members (workspace_id, person_id, role, joined_at) VALUES (?, ?, ?, ?)"
+      " ON CONFLICT (workspace_id, person_id) DO UPDATE SET role = excluded.role",
+      {workspaceId, personId, role, s.now()});
+}
+
+void setMemberRole(Services& s, const std::string& workspaceId, const std::string& personId,
+                   const std::string& role) {
+  s.db->execute("UPDATE members SET role = ? WHERE workspace_id = ? AND person_id = ?",
+                {role, workspaceId, personId});
+}
+
+void removeMembership(Services& s, const std::string& workspaceId, const std::string& personId) {
+  s.db->execute("DELETE FROM members WHERE workspace_id = ? AND person_id = ?",
+                {workspaceId, personId});
+}
+
+std::optional<Json> workspaceRecord(Services& s, const std::string& workspaceId) {
+  auto row = s.db->queryOne(
+      "SELECT id, name, time_zone, owner_id, ai_limit_eur, ai_block_eur, wake_model"
+      " FROM workspaces WHERE id = ?",
+      {workspaceId});
+  if (!row) return std::nullopt;
+  return Json{{"id", row->text(0)},
+              {"name", row->text(1)},
+              {"timeZone", row->text(2)},
+              {"ownerId", row->text(3)},
+              {"aiLimitEur", row->isNull(4) ? Json(nullptr) : Json(row->real(4))},
+              {"aiBlockEur", row->integer(5)},
+              {"wakeModel", row->isNull(6) ? Json(nullptr) : Json(row->text(6))}};
+}
+
+void updateWorkspace(Services& s, const std::string& workspaceId,
+                     const std::vector<std::pair<std::string, DbValue>>& changes) {
+  // Each column has its own fixed statement; nothing from the request reaches the SQL text.
+  static const std::map<std::string, std::string> kStatements = {
+      {"name", "UPDATE workspaces SET name = ? WHERE id = ?"},
+      {"time_zone", "UPDATE workspaces SET time_zone = ? WHERE id = ?"},
+      {"ai_limit_eur", "UPDATE workspaces SET ai_limit_eur = ? WHERE id = ?"},
+      {"ai_block_eur", "UPDATE workspaces SET ai_block_eur = ? WHERE id = ?"},
+      {"wake_model", "UPDATE workspaces SET wake_model = ? WHERE id = ?"},
+  };
+  s.db->transaction([&] {
+    for (auto& [column, value] : changes)
+      s.db->execute(kStatements.at(column), {value, workspaceId});
+    return true;
+  });
+}
+
+std::optional<double> aiLimitEur(Services& s, const std::string& workspaceId) {
+  auto row = s.db->queryOne("SELECT ai_limit_eur FROM workspaces WHERE id = ?", {workspaceId});
+  if (!row || row->isNull(0)) return std::nullopt;
+  return row->real(0);
 }
 
 }  // namespace murra::cloud

@@ -1,4 +1,4 @@
-#include "areas/auth_pages.h"
+#include "areas/auth/auth_pages.h"
 
 #include "core/text.h"
 #include "http/cors.h"

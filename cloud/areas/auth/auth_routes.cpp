@@ -4,9 +4,9 @@
 // allowed or denied -> exchanged. Every code is stored only as a hash and used once.
 #include <regex>
 
-#include "areas/access.h"
-#include "areas/areas.h"
-#include "areas/auth_pages.h"
+#include "areas/auth/access.h"
+#include "areas/auth/auth_pages.h"
+#include "core/area.h"
 #include "core/crypto.h"
 #include "core/text.h"
 
@@ -92,9 +92,9 @@ std::vector<std::string> browserOrigins(Services& s) {
 }
 
 bool acceptableReturn(Services& s, const std::string& returnTo) {
-  static const std::regex loopback(R"(^http://127\.0\.0\.1:([1-9][0-9]{0,4})/callback$)");
+  static const std::regex kLoopback(R"(^http://127\.0\.0\.1:([1-9][0-9]{0,4})/callback$)");
   std::smatch m;
-  if (std::regex_match(returnTo, m, loopback)) return std::stol(m[1].str()) <= 65535;
+  if (std::regex_match(returnTo, m, kLoopback)) return std::stol(m[1].str()) <= 65535;
   for (const auto& origin : browserOrigins(s)) {
     if (returnTo == origin + "/auth/done") return true;
   }
@@ -191,8 +191,8 @@ Response codeForm(Services& s, const std::string& lang, const std::string& login
 
 Response consentPage(Services& s, const std::string& lang, const Login& l,
                      const std::string& consentToken) {
-  auto person = s.db->queryOne("SELECT name, email FROM people WHERE id = ?", {l.personId});
-  std::string who = person ? person->text(0) + " (" + person->text(1) + ")" : l.email;
+  auto person = findPerson(s, l.personId);
+  std::string who = person ? person->name + " (" + person->email + ")" : l.email;
   std::string body =
       "<p>" +
       htmlEscape(lang == "en"
@@ -517,6 +517,15 @@ void registerAuthRoutes(Router& router, Services& s) {
                            .in(lang),
                        200);
   });
+}
+
+Area authArea(Services& s) {
+  Area area;
+  area.name = "auth";
+  area.migrations = accessMigrations();
+  for (auto& step : authMigrations()) area.migrations.push_back(step);
+  area.routes = [&s](Router& router) { registerAuthRoutes(router, s); };
+  return area;
 }
 
 }  // namespace murra::cloud

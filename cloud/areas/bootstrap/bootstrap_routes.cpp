@@ -1,11 +1,13 @@
 // GET /api/bootstrap (one snapshot of the workspace, assembled from every area's part) and
 // GET /api/events (the live stream: "event: murra" frames, keep-alive comments).
-#include "areas/access.h"
-#include "areas/areas.h"
-#include "areas/bootstrap_answer.h"
+#include "areas/auth/access.h"
+#include "core/area.h"
+#include "core/bootstrap_answer.h"
 #include "core/crypto.h"
 
 namespace murra::cloud {
+
+namespace {
 
 void registerBootstrapRoutes(Router& router, Services& s) {
   router.get("/api/bootstrap", [&s](Request& r) {
@@ -36,6 +38,15 @@ void registerBootstrapRoutes(Router& router, Services& s) {
     };
     return response;
   });
+}
+
+}  // namespace
+
+Area bootstrapArea(Services& s) {
+  Area area;
+  area.name = "bootstrap";
+  area.routes = [&s](Router& router) { registerBootstrapRoutes(router, s); };
+  return area;
 }
 
 }  // namespace murra::cloud

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <regex>
 
-#include "areas/chat_store.h"
-#include "areas/conversation_area.h"
-#include "areas/model_settings.h"
-#include "areas/records.h"
+#include "areas/chats/chat_store.h"
+#include "areas/records/records.h"
+#include "core/area.h"
 #include "core/crypto.h"
 #include "core/text.h"
+#include "events/events.h"
+#include "models/model_settings.h"
 
 namespace murra::cloud {
 
@@ -29,11 +30,10 @@ std::string checkedName(Services& s, const std::string& workspaceId, const Json&
     invalidField("name", "must have 1 to 16 letters, digits, _ or -");
   }
   std::string folded = foldCase(name);
-  for (auto& row :
-       s.db->query("SELECT id, json_extract(body, '$.name') FROM records WHERE workspace_id = ?"
-                   " AND kind = 'bot'",
-                   {workspaceId})) {
-    if (row.text(0) != selfId && !row.isNull(1) && foldCase(row.text(1)) == folded) {
+  for (const auto& bot : listRecords(s, workspaceId, "bot")) {
+    const Json& other = bot.value("name", Json());
+    if (bot.value("id", "") != selfId && other.is_string() &&
+        foldCase(other.get<std::string>()) == folded) {
       throw HttpError(409, "name_taken", "A bot already has this name.");
     }
   }
@@ -68,8 +68,8 @@ void applyFields(Services& s, const std::string& workspaceId, const Json& body, 
     bot["shape"] = *shape;
   }
   if (auto color = optionalString(body, "color")) {
-    static const std::regex hex("^#[0-9a-fA-F]{6}$");
-    if (!std::regex_match(*color, hex)) invalidField("color", "must be # and six hex digits");
+    static const std::regex kHexColor("^#[0-9a-fA-F]{6}$");
+    if (!std::regex_match(*color, kHexColor)) invalidField("color", "must be # and six hex digits");
     bot["color"] = toLower(*color);
   }
   if (body.contains("computerId")) {
@@ -98,21 +98,6 @@ void applyFields(Services& s, const std::string& workspaceId, const Json& body, 
   }
   if (body.contains("model")) bot["model"] = modelRecord(body["model"]);
 }
-
-std::vector<Json> chatsWithBot(Services& s, const std::string& workspaceId,
-                               const std::string& botId) {
-  std::vector<Json> chats;
-  for (auto& row : s.db->query(
-           "SELECT body FROM records WHERE workspace_id = ? AND kind = 'chat'"
-           " AND EXISTS (SELECT 1 FROM json_each(records.body, '$.members') WHERE value = ?)",
-           {workspaceId, botId})) {
-    Json chat = Json::parse(row.text(0), nullptr, false);
-    if (chat.is_object()) chats.push_back(std::move(chat));
-  }
-  return chats;
-}
-
-}  // namespace
 
 void registerBotRoutes(Router& router, Services& s) {
   router.post("/api/bots", [&s](Request& r) {
@@ -146,8 +131,8 @@ void registerBotRoutes(Router& router, Services& s) {
       putRecord(s, m.workspaceId, "chat", chat, false);
       return true;
     });
-    s.hub.publish(m.workspaceId, {{"type", "bot.updated"}, {"bot", bot}});
-    s.hub.publishTo(m.workspaceId, {m.personId}, {{"type", "chat.created"}, {"chat", chat}});
+    s.hub.publish(m.workspaceId, events::botUpdated(bot));
+    s.hub.publishTo(m.workspaceId, {m.personId}, events::chatCreated(chat));
     return jsonResponse({{"bot", bot}, {"chat", chat}}, 201);
   });
 
@@ -166,7 +151,7 @@ void registerBotRoutes(Router& router, Services& s) {
     putRecord(s, m.workspaceId, "bot", *bot);
     if ((*bot)["name"] != oldName) {
       // Direct chats carry the bot's name as their title.
-      for (auto& chat : chatsWithBot(s, m.workspaceId, (*bot)["id"])) {
+      for (auto& chat : recordsWithMember(s, m.workspaceId, "chat", (*bot)["id"])) {
         if (chat.value("kind", "") != "bot") continue;
         chat["title"] = bilingual((*bot)["name"].get<std::string>());
         saveChat(s, m.workspaceId, chat, false);
@@ -183,20 +168,14 @@ void registerBotRoutes(Router& router, Services& s) {
     if (!mayManage(m, *bot)) {
       throw HttpError(403, "forbidden", "Only its creator or an admin can delete this bot.");
     }
-    Json chatIds = Json::array();
+    std::vector<std::string> chatIds;
     std::vector<Json> changedGroups;
-    auto routines = s.db->query(
-        "SELECT id FROM records WHERE workspace_id = ? AND kind = 'routine'"
-        " AND json_extract(body, '$.botId') = ?",
-        {m.workspaceId, botId});
+    std::vector<std::string> routineIds;
     s.db->transaction([&] {
-      for (auto& chat : chatsWithBot(s, m.workspaceId, botId)) {
+      for (auto& chat : recordsWithMember(s, m.workspaceId, "chat", botId)) {
         std::string chatId = chat.value("id", "");
         if (chat.value("kind", "") == "bot") {
-          s.db->execute(
-              "DELETE FROM records WHERE workspace_id = ? AND kind = 'message' AND chat_id = ?",
-              {m.workspaceId, chatId});
-          deleteRecord(s, m.workspaceId, "chat", chatId);
+          for (auto& id : deleteChat(s, m.workspaceId, chatId).routineIds) routineIds.push_back(id);
           chatIds.push_back(chatId);
         } else {
           Json members = Json::array();
@@ -208,20 +187,30 @@ void registerBotRoutes(Router& router, Services& s) {
           changedGroups.push_back(chat);
         }
       }
-      for (auto& row : routines) deleteRecord(s, m.workspaceId, "routine", row.text(0));
+      for (const auto& routine : recordsWhere(s, m.workspaceId, "routine", "botId", botId)) {
+        routineIds.push_back(routine.value("id", ""));
+        deleteRecord(s, m.workspaceId, "routine", routineIds.back());
+      }
       deleteRecord(s, m.workspaceId, "bot", botId);
       return true;
     });
-    s.hub.publish(m.workspaceId, {{"type", "bot.deleted"}, {"botId", botId}, {"chatIds", chatIds}});
+    s.hub.publish(m.workspaceId, events::botDeleted(botId, chatIds));
     for (auto& chat : changedGroups) {
       announceTo(s, m.workspaceId, recordAudience(s, m.workspaceId, "chat", chat),
-                 chatUpdatedEvent(chat));
+                 events::chatUpdated(chat));
     }
-    for (auto& row : routines) {
-      s.hub.publish(m.workspaceId, {{"type", "routine.deleted"}, {"id", row.text(0)}});
-    }
+    for (const auto& id : routineIds) s.hub.publish(m.workspaceId, events::routineDeleted(id));
     return jsonResponse(Json::object());
   });
+}
+
+}  // namespace
+
+Area botsArea(Services& s) {
+  Area area;
+  area.name = "bots";
+  area.routes = [&s](Router& router) { registerBotRoutes(router, s); };
+  return area;
 }
 
 }  // namespace murra::cloud

@@ -3,10 +3,10 @@
 // sets off the bots it addresses; history pages back 100 messages at a time.
 #include <algorithm>
 
-#include "areas/chat_store.h"
-#include "areas/conversation_area.h"
-#include "areas/records.h"
-#include "areas/replies.h"
+#include "areas/chats/chat_store.h"
+#include "areas/records/records.h"
+#include "areas/replies/replies.h"
+#include "core/area.h"
 #include "core/crypto.h"
 #include "core/text.h"
 
@@ -45,29 +45,6 @@ Json requiredTitle(const Json& body) {
   (*title)["en"] = trim((*title)["en"].get<std::string>());
   return *title;
 }
-
-// Removes the chat with its messages and routines and tells its audience.
-void removeChat(Services& s, const std::string& workspaceId, const Json& chat) {
-  std::string chatId = chat.value("id", "");
-  auto audience = recordAudience(s, workspaceId, "chat", chat);
-  auto routines = s.db->query(
-      "SELECT id FROM records WHERE workspace_id = ? AND kind = 'routine'"
-      " AND json_extract(body, '$.chatId') = ?",
-      {workspaceId, chatId});
-  s.db->transaction([&] {
-    s.db->execute("DELETE FROM records WHERE workspace_id = ? AND kind = 'message' AND chat_id = ?",
-                  {workspaceId, chatId});
-    for (auto& r : routines) deleteRecord(s, workspaceId, "routine", r.text(0));
-    deleteRecord(s, workspaceId, "chat", chatId);
-    return true;
-  });
-  for (auto& r : routines) {
-    s.hub.publish(workspaceId, {{"type", "routine.deleted"}, {"id", r.text(0)}});
-  }
-  announceTo(s, workspaceId, audience, {{"type", "chat.deleted"}, {"chatId", chatId}});
-}
-
-}  // namespace
 
 void registerChatRoutes(Router& router, Services& s, ReplyEngine& replies) {
   router.post("/api/chats", [&s](Request& r) {
@@ -118,7 +95,7 @@ void registerChatRoutes(Router& router, Services& s, ReplyEngine& replies) {
     auto chat = visibleChat(s, m.workspaceId, r.param("chat"), m.personId);
     if (!chat) throw HttpError(404, "not_found");
     if (!isGroup(*chat)) throw HttpError(400, "not_a_group", "Only groups can be deleted.");
-    removeChat(s, m.workspaceId, *chat);
+    announceDeleted(s, m.workspaceId, deleteChat(s, m.workspaceId, chat->value("id", "")));
     return jsonResponse(Json::object());
   });
 
@@ -157,13 +134,13 @@ void registerChatRoutes(Router& router, Services& s, ReplyEngine& replies) {
     std::string botId = r.param("bot");
     auto bot = getRecord(s, m.workspaceId, "bot", botId);
     if (!bot) throw HttpError(404, "not_found");
-    auto existing = s.db->queryOne(
-        "SELECT body FROM records WHERE workspace_id = ? AND kind = 'chat'"
-        " AND json_extract(body, '$.kind') = 'bot'"
-        " AND EXISTS (SELECT 1 FROM json_each(records.body, '$.members') WHERE value = ?)"
-        " AND EXISTS (SELECT 1 FROM json_each(records.body, '$.members') WHERE value = ?)",
-        {m.workspaceId, botId, m.personId});
-    if (existing) return jsonResponse({{"chat", Json::parse(existing->text(0))}});
+    for (const auto& existing : recordsWithMember(s, m.workspaceId, "chat", botId)) {
+      auto members = chatMembers(existing);
+      if (existing.value("kind", "") == "bot" &&
+          std::find(members.begin(), members.end(), m.personId) != members.end()) {
+        return jsonResponse({{"chat", existing}});
+      }
+    }
     std::string name = bot->value("name", "");
     Json chat = {{"id", randomId("chat_")},
                  {"kind", "bot"},
@@ -172,6 +149,15 @@ void registerChatRoutes(Router& router, Services& s, ReplyEngine& replies) {
     saveChat(s, m.workspaceId, chat, true);
     return jsonResponse({{"chat", chat}}, 201);
   });
+}
+
+}  // namespace
+
+Area chatsArea(Services& s) {
+  Area area;
+  area.name = "chats";
+  area.routes = [&s](Router& router) { registerChatRoutes(router, s, replyEngine(s)); };
+  return area;
 }
 
 }  // namespace murra::cloud

@@ -1,4 +1,4 @@
-#include "areas/chat_store.h"
+#include "areas/chats/chat_store.h"
 
 #include <locale.h>
 #include <wctype.h>
@@ -8,9 +8,10 @@
 #include <mutex>
 #include <regex>
 
-#include "areas/records.h"
+#include "areas/records/records.h"
 #include "core/crypto.h"
 #include "core/text.h"
+#include "events/events.h"
 
 namespace murra::cloud {
 
@@ -91,8 +92,8 @@ std::map<std::string, int64_t> lastAtByChat;
 
 int64_t parseIsoTime(const std::string& text) {
   // "YYYY-MM-DDTHH:MM:SS.mmmZ"
-  static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$)");
-  if (!std::regex_match(text, pattern)) return 0;
+  static const std::regex kPattern(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$)");
+  if (!std::regex_match(text, kPattern)) return 0;
   std::tm tm{};
   tm.tm_year = std::stoi(text.substr(0, 4)) - 1900;
   tm.tm_mon = std::stoi(text.substr(5, 2)) - 1;
@@ -110,14 +111,8 @@ int64_t nextAt(Services& s, const std::string& workspaceId, const std::string& c
   std::string key = workspaceId + "\n" + chatId;
   auto it = lastAtByChat.find(key);
   if (it == lastAtByChat.end()) {
-    auto row = s.db->queryOne(
-        "SELECT MAX(sort_at) FROM records WHERE workspace_id = ? AND kind = 'message'"
-        " AND chat_id = ?",
-        {workspaceId, chatId});
-    int64_t last = 0;
-    if (row && !row->isNull(0)) {
-      last = parseIsoTime(row->text(0));
-    }
+    std::string newest = newestMessageAt(s, workspaceId, chatId);
+    int64_t last = newest.empty() ? 0 : parseIsoTime(newest);
     it = lastAtByChat.emplace(key, last).first;
   }
   int64_t at = std::max(s.now(), it->second + 1);
@@ -186,37 +181,49 @@ void announceToChat(Services& s, const std::string& workspaceId, const std::stri
 
 void updateMessage(Services& s, const std::string& workspaceId, const Json& message) {
   putRecord(s, workspaceId, "message", message, false);
-  announceToChat(s, workspaceId, message.value("chatId", ""),
-                 {{"type", "message.updated"}, {"message", message}});
+  announceToChat(s, workspaceId, message.value("chatId", ""), events::messageUpdated(message));
 }
 
 std::vector<Json> messagesBefore(Services& s, const std::string& workspaceId,
                                  const std::string& chatId, const std::string& before, int limit) {
-  std::vector<DbRow> rows;
-  if (before.empty()) {
-    rows = s.db->query(
-        "SELECT body FROM records WHERE workspace_id = ? AND kind = 'message' AND chat_id = ?"
-        " ORDER BY sort_at DESC, id DESC LIMIT ?",
-        {workspaceId, chatId, int64_t{limit}});
-  } else {
-    rows = s.db->query(
-        "SELECT body FROM records WHERE workspace_id = ? AND kind = 'message' AND chat_id = ?"
-        " AND sort_at < ? ORDER BY sort_at DESC, id DESC LIMIT ?",
-        {workspaceId, chatId, before, int64_t{limit}});
-  }
-  std::vector<Json> out;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    Json m = Json::parse(it->text(0), nullptr, false);
-    if (m.is_object()) out.push_back(std::move(m));
-  }
-  return out;
+  return chatMessages(s, workspaceId, chatId, before, limit);
 }
 
-Json chatUpdatedEvent(const Json& chat) { return {{"type", "chat.updated"}, {"chat", chat}}; }
+DeletedChat deleteChat(Services& s, const std::string& workspaceId, const std::string& chatId) {
+  DeletedChat deleted{chatId, {}, {}};
+  if (auto chat = getRecord(s, workspaceId, "chat", chatId); chat && chat->is_object()) {
+    deleted.audience = recordAudience(s, workspaceId, "chat", *chat);
+  }
+  s.db->transaction([&] {
+    deleteChatMessages(s, workspaceId, chatId);
+    for (const auto& routine : recordsWhere(s, workspaceId, "routine", "chatId", chatId)) {
+      std::string id = routine.value("id", "");
+      deleteRecord(s, workspaceId, "routine", id);
+      deleted.routineIds.push_back(id);
+    }
+    deleteRecord(s, workspaceId, "chat", chatId);
+    return true;
+  });
+  return deleted;
+}
+
+void announceDeleted(Services& s, const std::string& workspaceId, const DeletedChat& deleted) {
+  for (const auto& id : deleted.routineIds) s.hub.publish(workspaceId, events::routineDeleted(id));
+  announceTo(s, workspaceId, deleted.audience, events::chatDeleted(deleted.chatId));
+}
+
+std::vector<DeletedChat> deletePersonalChats(Services& s, const std::string& workspaceId,
+                                             const std::string& personId) {
+  std::vector<DeletedChat> deleted;
+  for (const auto& chatId : privateRecordIds(s, workspaceId, "chat", personId)) {
+    deleted.push_back(deleteChat(s, workspaceId, chatId));
+  }
+  return deleted;
+}
 
 void saveChat(Services& s, const std::string& workspaceId, const Json& chat, bool created) {
   putRecord(s, workspaceId, "chat", chat, false);
-  Json event = {{"type", created ? "chat.created" : "chat.updated"}, {"chat", chat}};
+  Json event = created ? events::chatCreated(chat) : events::chatUpdated(chat);
   announceTo(s, workspaceId, recordAudience(s, workspaceId, "chat", chat), event);
 }
 

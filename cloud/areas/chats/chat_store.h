@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "areas/access.h"
+#include "areas/auth/access.h"
+#include "core/area.h"
 
 namespace murra::cloud {
 
@@ -37,10 +37,24 @@ void announceToChat(Services& s, const std::string& workspaceId, const std::stri
 std::vector<Json> messagesBefore(Services& s, const std::string& workspaceId,
                                  const std::string& chatId, const std::string& before, int limit);
 
+// What deleting a chat removed: the chat, who saw it, and the routines that ran in it.
+struct DeletedChat {
+  std::string chatId;
+  std::vector<std::string> audience;  // empty: the whole workspace
+  std::vector<std::string> routineIds;
+};
+// Deletes the chat with its messages and routines (in one transaction; announces nothing).
+DeletedChat deleteChat(Services& s, const std::string& workspaceId, const std::string& chatId);
+// Announces "routine.deleted" for each routine and "chat.deleted" to the chat's audience.
+void announceDeleted(Services& s, const std::string& workspaceId, const DeletedChat& deleted);
+// Deletes the person's private chats (every chat that is not a group and has the person as a
+// member) as deleteChat does; answers what went.
+std::vector<DeletedChat> deletePersonalChats(Services& s, const std::string& workspaceId,
+                                             const std::string& personId);
+
 // "2026-01-31T12:00:00.000Z" back to milliseconds; 0 for anything else.
 int64_t parseIsoTime(const std::string& text);
 
-Json chatUpdatedEvent(const Json& chat);
 // Stores a chat record and announces it as "chat.updated" (or "chat.created").
 void saveChat(Services& s, const std::string& workspaceId, const Json& chat, bool created);
 

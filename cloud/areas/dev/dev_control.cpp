@@ -3,12 +3,16 @@
 // these routes exists (404).
 #include <regex>
 
-#include "areas/access.h"
-#include "areas/areas.h"
-#include "areas/records.h"
+#include "areas/auth/access.h"
+#include "areas/records/records.h"
+#include "areas/team/invites.h"
+#include "core/area.h"
 #include "core/text.h"
+#include "events/events.h"
 
 namespace murra::cloud {
+
+namespace {
 
 void registerDevRoutes(Router& router, Services& s) {
   router.post("/dev/accounts", [&s](Request& r) {
@@ -25,11 +29,8 @@ void registerDevRoutes(Router& router, Services& s) {
       workspaceId = account->workspaceId;
     } else {
       personId = *personByEmail(s, email);
-      auto owned = s.db->queryOne(
-          "SELECT workspace_id FROM members WHERE person_id = ? ORDER BY (role = 'owner') DESC,"
-          " joined_at LIMIT 1",
-          {personId});
-      workspaceId = owned ? owned->text(0) : "";
+      auto home = homeWorkspace(s, personId);
+      workspaceId = home ? home->workspaceId : "";
     }
     std::string token = issueSession(s, personId, "Test");
     return jsonResponse({{"personId", personId}, {"workspaceId", workspaceId}, {"token", token}},
@@ -42,15 +43,11 @@ void registerDevRoutes(Router& router, Services& s) {
     std::string personId = requiredString(body, "personId");
     std::string role = optionalString(body, "role").value_or("member");
     if (role != "owner" && role != "admin" && role != "member") invalidField("role", "is unknown");
-    if (!s.db->queryOne("SELECT 1 FROM workspaces WHERE id = ?", {workspaceId}) ||
-        !s.db->queryOne("SELECT 1 FROM people WHERE id = ?", {personId})) {
+    if (!workspaceRecord(s, workspaceId) || !findPerson(s, personId)) {
       throw HttpError(404, "not_found");
     }
-    s.db->execute(
-        "INSERT INTO members (workspace_id, person_id, role, joined_at) VALUES (?, ?, ?, ?)"
-        " ON CONFLICT (workspace_id, person_id) DO UPDATE SET role = excluded.role",
-        {workspaceId, personId, role, s.now()});
-    s.hub.publish(workspaceId, {{"type", "refresh"}});
+    putMember(s, workspaceId, personId, role);
+    s.hub.publish(workspaceId, events::refresh());
     return jsonResponse(Json::object());
   });
 
@@ -58,7 +55,7 @@ void registerDevRoutes(Router& router, Services& s) {
     Json body = r.jsonObject();
     std::string workspaceId = requiredString(body, "workspaceId");
     std::string kind = requiredString(body, "kind");
-    if (!s.db->queryOne("SELECT 1 FROM workspaces WHERE id = ?", {workspaceId})) {
+    if (!workspaceRecord(s, workspaceId)) {
       throw HttpError(404, "not_found");
     }
     // Many records of one kind at once (large seeded workspaces): one transaction, no events.
@@ -100,10 +97,10 @@ void registerDevRoutes(Router& router, Services& s) {
     if (it == r.query.end() || it->second.empty()) invalidField("email", "is missing");
     auto mail = s.outbox.latest(toLower(trim(it->second)));
     if (!mail) throw HttpError(404, "not_found");
-    static const std::regex codePattern(R"(\b([0-9]{8})\b)");
+    static const std::regex kCodePattern(R"(\b([0-9]{8})\b)");
     std::smatch match;
     Json code = nullptr;
-    if (std::regex_search(mail->text, match, codePattern)) code = match[1].str();
+    if (std::regex_search(mail->text, match, kCodePattern)) code = match[1].str();
     return jsonResponse({{"to", mail->to},
                          {"subject", mail->subject},
                          {"text", mail->text},
@@ -116,8 +113,20 @@ void registerDevRoutes(Router& router, Services& s) {
     auto offset = optionalNumber(body, "offsetSeconds");
     if (!offset) invalidField("offsetSeconds", "is missing");
     int64_t total = s.clock.move(static_cast<int64_t>(*offset));
+    s.ticker.wake();  // timers look at the new time at once
     return jsonResponse({{"offsetSeconds", total}, {"now", isoTime(s.now())}});
   });
+}
+
+}  // namespace
+
+Area devArea(Services& s) {
+  Area area;
+  area.name = "dev";
+  if (s.settings.testControl) {
+    area.routes = [&s](Router& router) { registerDevRoutes(router, s); };
+  }
+  return area;
 }
 
 }  // namespace murra::cloud

@@ -1,4 +1,4 @@
-#include "areas/model_keys.h"
+#include "areas/keys/model_keys.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -9,11 +9,12 @@
 #include <regex>
 #include <stdexcept>
 
-#include "areas/access.h"
-#include "areas/model_http.h"
-#include "areas/records.h"
+#include "areas/auth/access.h"
+#include "areas/records/records.h"
 #include "core/crypto.h"
 #include "core/text.h"
+#include "events/events.h"
+#include "models/model_http.h"
 
 namespace murra::cloud {
 
@@ -66,6 +67,13 @@ std::optional<std::string> KeyVault::open(const std::string& sealed) const {
   return plain;
 }
 
+const KeyVault& keyVault(Services& s) {
+  return s.shared<KeyVault>(
+      [&s] { return std::make_unique<KeyVault>(s.settings.dataDir + "/model-keys.key"); });
+}
+
+namespace {
+
 std::vector<Migration> modelKeyMigrations() {
   return {{"model_keys", 1, R"SQL(
 CREATE TABLE model_keys (
@@ -79,6 +87,8 @@ CREATE TABLE model_keys (
 );
 )SQL"}};
 }
+
+}  // namespace
 
 std::optional<StoredKey> loadKey(Services& s, const KeyVault& vault, const std::string& workspaceId,
                                  const std::string& provider) {
@@ -107,10 +117,10 @@ std::vector<std::string> authHeaders(const std::string& provider, const std::str
 
 std::optional<std::string> checkedBaseUrl(const std::string& address) {
   // scheme://host[:port][/path], nothing else: no user info, query or fragment.
-  static const std::regex pattern(
+  static const std::regex kPattern(
       R"(^(https?)://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)(:[0-9]{1,5})?(/[A-Za-z0-9._~!$&'()*+,;=:%/-]*)?$)");
   std::smatch m;
-  if (address.size() > 500 || !std::regex_match(address, m, pattern)) return std::nullopt;
+  if (address.size() > 500 || !std::regex_match(address, m, kPattern)) return std::nullopt;
   std::string scheme = toLower(m[1].str());
   std::string host = toLower(m[2].str());
   if (scheme == "http") {
@@ -183,7 +193,7 @@ Response storeCheckedKey(Services& s, const ModelSettings& settings, const KeyVa
     putRecord(s, m.workspaceId, "key", record, false);
     return true;
   });
-  s.hub.publish(m.workspaceId, {{"type", "refresh"}});
+  s.hub.publish(m.workspaceId, events::refresh());
   return jsonResponse(record);
 }
 
@@ -197,9 +207,11 @@ bool plausibleSecret(const std::string& key) {
 
 }  // namespace
 
+namespace {
+
 void registerKeyRoutes(Router& router, Services& s, const ModelSettings& settings,
-                       const KeyVault& vault, std::function<void(std::function<void()>)> offLoop) {
-  router.put("/api/keys/:provider", [&s, &settings, &vault, offLoop](Request& r) {
+                       const KeyVault& vault) {
+  router.put("/api/keys/:provider", [&s, &settings, &vault](Request& r) {
     Member m = requireMember(s, r);
     std::string provider = r.param("provider");
     if (!isKeyProvider(provider)) throw HttpError(404, "not_found", "Unknown provider.");
@@ -215,9 +227,9 @@ void registerKeyRoutes(Router& router, Services& s, const ModelSettings& setting
     }
     // The provider is asked on a worker thread; the answer follows when it has spoken.
     Response later;
-    later.deferred = [&s, &settings, &vault, offLoop, m, provider,
+    later.deferred = [&s, &settings, &vault, m, provider,
                       stored](std::function<void(Response)> done) {
-      offLoop([&s, &settings, &vault, m, provider, stored, done] {
+      s.pool.run([&s, &settings, &vault, m, provider, stored, done] {
         try {
           done(storeCheckedKey(s, settings, vault, m, provider, stored));
         } catch (const HttpError& e) {
@@ -242,9 +254,22 @@ void registerKeyRoutes(Router& router, Services& s, const ModelSettings& setting
       deleteRecord(s, m.workspaceId, "key", provider);
       return true;
     });
-    s.hub.publish(m.workspaceId, {{"type", "refresh"}});
+    s.hub.publish(m.workspaceId, events::refresh());
     return jsonResponse(Json::object());
   });
+}
+
+}  // namespace
+
+Area keysArea(Services& s) {
+  Area area;
+  area.name = "keys";
+  area.migrations = modelKeyMigrations();
+  area.start = [&s] { s.pool.ensureThreads(1); };
+  area.routes = [&s](Router& router) {
+    registerKeyRoutes(router, s, modelSettings(s), keyVault(s));
+  };
+  return area;
 }
 
 }  // namespace murra::cloud

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app.h"
-#include "areas/model_settings.h"
+#include "core/area.h"
+#include "models/model_settings.h"
 
 namespace murra::cloud {
 
@@ -30,7 +30,8 @@ struct StoredKey {
   std::string baseUrl;  // custom only
 };
 
-std::vector<Migration> modelKeyMigrations();
+// The vault of these services, over the key file in the data folder (made on first use).
+const KeyVault& keyVault(Services& s);
 std::optional<StoredKey> loadKey(Services& s, const KeyVault& vault, const std::string& workspaceId,
                                  const std::string& provider);
 
@@ -43,9 +44,5 @@ std::vector<std::string> authHeaders(const std::string& provider, const std::str
 // A custom server address is https, or plain http on a loopback host, without credentials;
 // answers the address without trailing slashes, or nullopt.
 std::optional<std::string> checkedBaseUrl(const std::string& address);
-
-// `offLoop` runs the provider check on a worker thread; the answer is deferred until then.
-void registerKeyRoutes(Router& router, Services& s, const ModelSettings& settings,
-                       const KeyVault& vault, std::function<void(std::function<void()>)> offLoop);
 
 }  // namespace murra::cloud

@@ -1,4 +1,4 @@
-#include "areas/records.h"
+#include "areas/records/records.h"
 
 #include <algorithm>
 #include <map>
@@ -6,33 +6,33 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "areas/access.h"
-#include "areas/areas.h"
-#include "areas/bootstrap_answer.h"
+#include "areas/auth/access.h"
+#include "core/area.h"
+#include "core/bootstrap_answer.h"
 #include "core/text.h"
+#include "events/events.h"
 
 namespace murra::cloud {
 
 namespace {
 
 struct KindInfo {
-  const char* listKey;     // key of the bootstrap answer
-  const char* eventType;   // event announcing a stored record ("" for none)
-  const char* eventField;  // member of the event that holds the record ("" for none)
+  const char* listKey;                // key of the bootstrap answer
+  Json (*announcement)(const Json&);  // the event announcing a stored record
 };
 
 const std::map<std::string, KindInfo>& kinds() {
-  static const std::map<std::string, KindInfo> table = {
-      {"bot", {"bots", "bot.updated", "bot"}},
-      {"chat", {"chats", "chat.created", "chat"}},
-      {"message", {"messages", "message.created", "message"}},
-      {"call", {"calls", "call.updated", "call"}},
-      {"routine", {"routines", "routine.updated", "routine"}},
-      {"computer", {"computers", "computer.updated", "computer"}},
-      {"key", {"keys", "refresh", ""}},
-      {"vault", {"vault", "vault.changed", ""}},
+  static const std::map<std::string, KindInfo> kKinds = {
+      {"bot", {"bots", events::botUpdated}},
+      {"chat", {"chats", events::chatCreated}},
+      {"message", {"messages", events::messageCreated}},
+      {"call", {"calls", events::callUpdated}},
+      {"routine", {"routines", events::routineUpdated}},
+      {"computer", {"computers", events::computerUpdated}},
+      {"key", {"keys", [](const Json&) { return events::refresh(); }}},
+      {"vault", {"vault", [](const Json&) { return events::vaultChanged(); }}},
   };
-  return table;
+  return kKinds;
 }
 
 std::string textOrEmpty(const Json& record, const char* key) {
@@ -153,9 +153,7 @@ void putRecord(Services& s, const std::string& workspaceId, const std::string& k
       {workspaceId, kind, id, record.dump(), toValue(chatId), sortAt,
        toValue(audienceColumn(audience, restricted)), toValue(approvalId), s.now()});
   if (!announce) return;
-  Json event = {{"type", info->second.eventType}};
-  if (*info->second.eventField) event[info->second.eventField] = record;
-  announceTo(s, workspaceId, audience, event);
+  announceTo(s, workspaceId, audience, info->second.announcement(record));
 }
 
 std::optional<Json> getRecord(Services& s, const std::string& workspaceId, const std::string& kind,
@@ -182,30 +180,110 @@ bool deleteRecord(Services& s, const std::string& workspaceId, const std::string
                        {workspaceId, kind, id}) > 0;
 }
 
-std::vector<std::pair<std::string, std::vector<std::string>>> deletePersonalChats(
-    Services& s, const std::string& workspaceId, const std::string& personId) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> deleted;
-  auto rows = s.db->query(
-      "SELECT id, audience FROM records WHERE workspace_id = ? AND kind = 'chat'"
-      " AND audience IS NOT NULL AND EXISTS (SELECT 1 FROM json_each(records.audience)"
-      " WHERE value = ?)",
-      {workspaceId, personId});
-  for (auto& row : rows) {
-    std::string chatId = row.text(0);
-    Json list = Json::parse(row.text(1), nullptr, false);
-    std::vector<std::string> audience;
-    if (list.is_array()) audience = list.get<std::vector<std::string>>();
-    s.db->execute("DELETE FROM records WHERE workspace_id = ? AND kind = 'message' AND chat_id = ?",
-                  {workspaceId, chatId});
-    s.db->execute("DELETE FROM records WHERE workspace_id = ? AND kind = 'chat' AND id = ?",
-                  {workspaceId, chatId});
-    deleted.emplace_back(chatId, std::move(audience));
+namespace {
+
+std::vector<Json> parsedBodies(const std::vector<DbRow>& rows) {
+  std::vector<Json> out;
+  for (const auto& row : rows) {
+    Json record = Json::parse(row.text(0), nullptr, false);
+    if (record.is_object()) out.push_back(std::move(record));
   }
-  return deleted;
+  return out;
 }
 
-void addRecordBootstrap(Services& s) {
-  s.bootstrapParts.push_back([&s](const Member& m, BootstrapAnswer& answer) {
+}  // namespace
+
+std::vector<Json> listRecords(Services& s, const std::string& workspaceId,
+                              const std::string& kind) {
+  return parsedBodies(
+      s.db->query("SELECT body FROM records WHERE workspace_id = ? AND kind = ? ORDER BY rowid",
+                  {workspaceId, kind}));
+}
+
+std::vector<Json> recordsWhere(Services& s, const std::string& workspaceId, const std::string& kind,
+                               const std::string& field, const std::string& value) {
+  return parsedBodies(
+      s.db->query("SELECT body FROM records WHERE workspace_id = ? AND kind = ?"
+                  " AND json_extract(body, ?) = ? ORDER BY rowid",
+                  {workspaceId, kind, "$." + field, value}));
+}
+
+std::vector<Json> recordsWithMember(Services& s, const std::string& workspaceId,
+                                    const std::string& kind, const std::string& memberId) {
+  return parsedBodies(
+      s.db->query("SELECT body FROM records WHERE workspace_id = ? AND kind = ?"
+                  " AND EXISTS (SELECT 1 FROM json_each(records.body, '$.members') WHERE value = ?)"
+                  " ORDER BY rowid",
+                  {workspaceId, kind, memberId}));
+}
+
+std::vector<std::string> privateRecordIds(Services& s, const std::string& workspaceId,
+                                          const std::string& kind, const std::string& personId) {
+  std::vector<std::string> ids;
+  for (auto& row :
+       s.db->query("SELECT id FROM records WHERE workspace_id = ? AND kind = ?"
+                   " AND audience IS NOT NULL AND EXISTS (SELECT 1 FROM json_each(records.audience)"
+                   " WHERE value = ?)",
+                   {workspaceId, kind, personId})) {
+    ids.push_back(row.text(0));
+  }
+  return ids;
+}
+
+std::vector<Json> chatMessages(Services& s, const std::string& workspaceId,
+                               const std::string& chatId, const std::string& before, int limit) {
+  std::vector<DbRow> rows;
+  if (before.empty()) {
+    rows = s.db->query(
+        "SELECT body FROM records WHERE workspace_id = ? AND kind = 'message' AND chat_id = ?"
+        " ORDER BY sort_at DESC, id DESC LIMIT ?",
+        {workspaceId, chatId, int64_t{limit}});
+  } else {
+    rows = s.db->query(
+        "SELECT body FROM records WHERE workspace_id = ? AND kind = 'message' AND chat_id = ?"
+        " AND sort_at < ? ORDER BY sort_at DESC, id DESC LIMIT ?",
+        {workspaceId, chatId, before, int64_t{limit}});
+  }
+  std::reverse(rows.begin(), rows.end());
+  return parsedBodies(rows);
+}
+
+std::string newestMessageAt(Services& s, const std::string& workspaceId,
+                            const std::string& chatId) {
+  auto row = s.db->queryOne(
+      "SELECT MAX(sort_at) FROM records WHERE workspace_id = ? AND kind = 'message'"
+      " AND chat_id = ?",
+      {workspaceId, chatId});
+  return row && !row->isNull(0) ? row->text(0) : std::string();
+}
+
+void deleteChatMessages(Services& s, const std::string& workspaceId, const std::string& chatId) {
+  s.db->execute("DELETE FROM records WHERE workspace_id = ? AND kind = 'message' AND chat_id = ?",
+                {workspaceId, chatId});
+}
+
+std::vector<std::pair<std::string, Json>> pendingApprovals(Services& s) {
+  std::vector<std::pair<std::string, Json>> out;
+  for (auto& row : s.db->query(
+           "SELECT workspace_id, body FROM records WHERE kind = 'message' AND approval_id IS NOT"
+           " NULL AND json_extract(body, '$.state') = 'pending'",
+           {})) {
+    Json message = Json::parse(row.text(1), nullptr, false);
+    if (message.is_object()) out.emplace_back(row.text(0), std::move(message));
+  }
+  return out;
+}
+
+void markBotsIdle(Services& s) {
+  s.db->execute(
+      "UPDATE records SET body = json_set(body, '$.status', 'idle') WHERE kind = 'bot'"
+      " AND json_extract(body, '$.status') = 'working'");
+}
+
+namespace {
+
+BootstrapPart recordBootstrap(Services& s) {
+  return [&s](const Member& m, BootstrapAnswer& answer) {
     const char* visible =
         " AND (audience IS NULL OR EXISTS (SELECT 1 FROM json_each(records.audience)"
         " WHERE value = ?))";
@@ -249,7 +327,17 @@ void addRecordBootstrap(Services& s) {
       joined.append(newestFirst, it->first, it->second);
     }
     answer.addJoinedList("messages", std::move(joined));
-  });
+  };
+}
+
+}  // namespace
+
+Area recordsArea(Services& s) {
+  Area area;
+  area.name = "records";
+  area.migrations = recordMigrations();
+  area.bootstrap = recordBootstrap(s);
+  return area;
 }
 
 }  // namespace murra::cloud

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "core/area.h"
 
 namespace murra::cloud {
 
@@ -36,9 +36,27 @@ std::vector<std::string> recordAudience(Services& s, const std::string& workspac
 // Sends `event` to the record's audience (or the whole workspace).
 void announceTo(Services& s, const std::string& workspaceId,
                 const std::vector<std::string>& audience, const Json& event);
-// Deletes the person's direct chats (every chat that is not a group and has the person as a
-// member) with their messages; answers the deleted chats with the audience each had.
-std::vector<std::pair<std::string, std::vector<std::string>>> deletePersonalChats(
-    Services& s, const std::string& workspaceId, const std::string& personId);
+// Every record of `kind` in the workspace, oldest stored first.
+std::vector<Json> listRecords(Services& s, const std::string& workspaceId, const std::string& kind);
+// The records of `kind` whose top-level text field `field` equals `value`.
+std::vector<Json> recordsWhere(Services& s, const std::string& workspaceId, const std::string& kind,
+                               const std::string& field, const std::string& value);
+// The records of `kind` whose "members" list holds `memberId`.
+std::vector<Json> recordsWithMember(Services& s, const std::string& workspaceId,
+                                    const std::string& kind, const std::string& memberId);
+// The ids of the private records of `kind` that `personId` is in the audience of.
+std::vector<std::string> privateRecordIds(Services& s, const std::string& workspaceId,
+                                          const std::string& kind, const std::string& personId);
+
+// Up to `limit` messages of the chat before the time `before` (all when empty), oldest first.
+std::vector<Json> chatMessages(Services& s, const std::string& workspaceId,
+                               const std::string& chatId, const std::string& before, int limit);
+// The "at" of the chat's newest message, or "" for none.
+std::string newestMessageAt(Services& s, const std::string& workspaceId, const std::string& chatId);
+void deleteChatMessages(Services& s, const std::string& workspaceId, const std::string& chatId);
+// Every message that carries a pending approval, in any workspace: workspace id and message.
+std::vector<std::pair<std::string, Json>> pendingApprovals(Services& s);
+// Sets every bot of every workspace to "idle" without announcing it (at start).
+void markBotsIdle(Services& s);
 
 }  // namespace murra::cloud

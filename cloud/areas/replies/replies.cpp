@@ -1,13 +1,14 @@
-#include "areas/replies.h"
+#include "areas/replies/replies.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iostream>
 
-#include "areas/chat_store.h"
-#include "areas/model_http.h"
-#include "areas/records.h"
-#include "areas/spend.h"
+#include "areas/chats/chat_store.h"
+#include "areas/records/records.h"
+#include "areas/spend/spend.h"
+#include "events/events.h"
+#include "models/model_http.h"
+#include "models/model_provider.h"
 
 namespace murra::cloud {
 
@@ -32,116 +33,8 @@ std::string side(const Json& pair, const std::string& lang) {
 }
 
 std::string personName(Services& s, const std::string& personId) {
-  auto row = s.db->queryOne("SELECT name FROM people WHERE id = ?", {personId});
-  return row ? row->text(0) : std::string("?");
-}
-
-// What one provider stream produced.
-struct StreamOutcome {
-  std::string text;
-  int64_t inputTokens = 0;
-  int64_t outputTokens = 0;
-  bool finished = false;  // the provider said the answer is complete
-  std::string error;      // the provider's own error, when it sent one
-};
-
-// Cuts "event:"/"data:" frames off a server-sent event stream and hands each to `onFrame`.
-class SseReader {
- public:
-  explicit SseReader(std::function<void(const std::string&, const std::string&)> onFrame)
-      : onFrame_(std::move(onFrame)) {}
-  void feed(std::string_view chunk) {
-    for (char c : chunk) {
-      if (c != '\r') buffer_ += c;
-    }
-    std::size_t end;
-    while ((end = buffer_.find("\n\n")) != std::string::npos) {
-      std::string frame = buffer_.substr(0, end);
-      buffer_.erase(0, end + 2);
-      std::string event;
-      std::string data;
-      std::size_t start = 0;
-      while (start <= frame.size()) {
-        std::size_t nl = frame.find('\n', start);
-        if (nl == std::string::npos) nl = frame.size();
-        std::string line = frame.substr(start, nl - start);
-        start = nl + 1;
-        auto value = [&](std::size_t n) {
-          std::string v = line.substr(n);
-          if (!v.empty() && v[0] == ' ') v.erase(0, 1);
-          return v;
-        };
-        if (line.rfind("event:", 0) == 0) event = value(6);
-        if (line.rfind("data:", 0) == 0) data += (data.empty() ? "" : "\n") + value(5);
-      }
-      if (!data.empty()) onFrame_(event, data);
-    }
-  }
-
- private:
-  std::function<void(const std::string&, const std::string&)> onFrame_;
-  std::string buffer_;
-};
-
-void readAnthropic(const std::string& data, StreamOutcome& out,
-                   const std::function<void(const std::string&)>& piece) {
-  Json event = Json::parse(data, nullptr, false);
-  if (!event.is_object()) return;
-  std::string type = event.value("type", "");
-  if (type == "message_start" && event.contains("message") && event["message"].is_object()) {
-    const Json& usage = event["message"].value("usage", Json::object());
-    if (usage.is_object()) {
-      out.inputTokens = usage.value("input_tokens", int64_t{0});
-      out.outputTokens = usage.value("output_tokens", int64_t{0});
-    }
-  } else if (type == "content_block_delta" && event.contains("delta") &&
-             event["delta"].is_object()) {
-    const Json& delta = event["delta"];
-    if (delta.value("type", "") == "text_delta" && delta.contains("text") &&
-        delta["text"].is_string()) {
-      piece(delta["text"].get<std::string>());
-    }
-  } else if (type == "message_delta") {
-    const Json& usage = event.value("usage", Json::object());
-    if (usage.is_object() && usage.contains("output_tokens") &&
-        usage["output_tokens"].is_number_integer()) {
-      out.outputTokens = usage["output_tokens"].get<int64_t>();
-    }
-  } else if (type == "message_stop") {
-    out.finished = true;
-  } else if (type == "error") {
-    const Json& error = event.value("error", Json::object());
-    out.error = error.is_object() ? error.value("message", "error") : "error";
-  }
-}
-
-void readOpenAi(const std::string& data, StreamOutcome& out,
-                const std::function<void(const std::string&)>& piece) {
-  if (data == "[DONE]") {
-    out.finished = true;
-    return;
-  }
-  Json event = Json::parse(data, nullptr, false);
-  if (!event.is_object()) return;
-  if (event.contains("error")) {
-    const Json& error = event["error"];
-    out.error = error.is_object() ? error.value("message", "error") : error.dump();
-    return;
-  }
-  if (event.contains("usage") && event["usage"].is_object()) {
-    out.inputTokens = event["usage"].value("prompt_tokens", out.inputTokens);
-    out.outputTokens = event["usage"].value("completion_tokens", out.outputTokens);
-  }
-  auto choices = event.find("choices");
-  if (choices == event.end() || !choices->is_array() || choices->empty()) return;
-  const Json& choice = (*choices)[0];
-  if (!choice.is_object()) return;
-  if (choice.contains("delta") && choice["delta"].is_object()) {
-    const Json& content = choice["delta"].value("content", Json());
-    if (content.is_string() && !content.get<std::string>().empty()) {
-      piece(content.get<std::string>());
-    }
-  }
+  auto person = findPerson(s, personId);
+  return person ? person->name : std::string("?");
 }
 
 // A provider's error answer as one short line, with the key masked should it be echoed.
@@ -167,49 +60,18 @@ std::string errorDetail(long status, const std::string& body, const std::string&
 
 }  // namespace
 
-ReplyEngine::ReplyEngine(Services& s, ModelSettings settings, const std::string& keyFile)
-    : s_(s), settings_(std::move(settings)), vault_(keyFile) {
+ReplyEngine::ReplyEngine(Services& s, const ModelSettings& settings, const KeyVault& vault)
+    : s_(s), settings_(settings), vault_(vault) {
   initHttpClient();
 }
 
-ReplyEngine::~ReplyEngine() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  { std::lock_guard lock(tickMutex_); }
-  tickWake_.notify_all();
-  for (auto& t : threads_) {
-    if (t.joinable()) t.join();
-  }
-}
-
-void ReplyEngine::start(std::function<void()> tick) {
-  for (int i = 0; i < settings_.replyWorkers; ++i) threads_.emplace_back([this] { work(); });
-  threads_.emplace_back([this, tick = std::move(tick)] {
-    while (!stopping_) {
-      try {
-        tick();
-      } catch (const std::exception& e) {
-        std::cerr << "murra-cloud: timer fault: " << e.what() << std::endl;
-      }
-      std::unique_lock lock(tickMutex_);
-      tickWake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_.load(); });
-    }
-  });
-}
-
-void ReplyEngine::runOffLoop(std::function<void()> task) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
-  }
-  wake_.notify_one();
+ReplyEngine& replyEngine(Services& s) {
+  return s.shared<ReplyEngine>(
+      [&s] { return std::make_unique<ReplyEngine>(s, modelSettings(s), keyVault(s)); });
 }
 
 void ReplyEngine::enqueue(ReplyJob job) {
-  runOffLoop([this, job = std::move(job)] {
+  s_.pool.run([this, job = std::move(job)] {
     try {
       run(job);
     } catch (const std::exception& e) {
@@ -258,24 +120,6 @@ void ReplyEngine::afterPersonMessage(const std::string& workspaceId, const Json&
   }
 }
 
-void ReplyEngine::work() {
-  while (true) {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      task = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    try {
-      task();
-    } catch (const std::exception& e) {
-      std::cerr << "murra-cloud: worker fault: " << e.what() << std::endl;
-    }
-  }
-}
-
 void ReplyEngine::setStatus(const std::string& workspaceId, const std::string& botId,
                             bool working) {
   std::string key = workspaceId + "\n" + botId;
@@ -291,7 +135,7 @@ void ReplyEngine::setStatus(const std::string& workspaceId, const std::string& b
     (*bot)["status"] = status;
     putRecord(s_, workspaceId, "bot", *bot, false);
   }
-  s_.hub.publish(workspaceId, {{"type", "bot.status"}, {"botId", botId}, {"status", status}});
+  s_.hub.publish(workspaceId, events::botStatus(botId, status));
 }
 
 void ReplyEngine::note(const ReplyJob& job, const std::string& de, const std::string& en,
@@ -392,38 +236,17 @@ void ReplyEngine::run(const ReplyJob& job) {
   while (!turns.empty() && turns.front().first != "user") turns.erase(turns.begin());
   if (turns.empty()) return;
 
-  HttpCall call;
-  call.method = "POST";
-  call.totalSeconds = 0;
-  call.stallSeconds = 120;
-  call.headers = authHeaders(model.provider, key->secret);
-  call.headers.push_back("content-type: application/json");
-  call.headers.push_back("accept: text/event-stream");
-  std::string base = providerBaseUrl(settings_, model.provider, *key);
-  std::string providerModel = model.model;
-  Json messages = Json::array();
+  ModelRequest request{providerBaseUrl(settings_, model.provider, *key), model.model, system,
+                       std::move(turns)};
   if (model.provider == "anthropic") {
     auto mapped = settings_.claudeModels.find(model.model);
-    if (mapped != settings_.claudeModels.end()) providerModel = mapped->second;
-    for (auto& [role, text] : turns) messages.push_back({{"role", role}, {"content", text}});
-    call.url = base + "/v1/messages";
-    call.body = Json{
-        {"model", providerModel},
-        {"max_tokens", 4096},
-        {"system", system},
-        {"messages", messages},
-        {"stream",
-         true}}.dump();
-  } else {
-    messages.push_back({{"role", "system"}, {"content", system}});
-    for (auto& [role, text] : turns) messages.push_back({{"role", role}, {"content", text}});
-    call.url = base + "/chat/completions";
-    call.body = Json{{"model", providerModel},
-                     {"messages", messages},
-                     {"stream", true},
-                     {"stream_options", {{"include_usage", true}}}}
-                    .dump();
+    if (mapped != settings_.claudeModels.end()) request.model = mapped->second;
   }
+  const ModelProvider& provider = modelProvider(model.provider);
+  HttpCall call = provider.streamingCall(request);
+  call.totalSeconds = 0;
+  call.stallSeconds = 120;
+  for (auto& header : authHeaders(model.provider, key->secret)) call.headers.push_back(header);
 
   setStatus(job.workspaceId, job.botId, true);
   StreamOutcome out;
@@ -438,18 +261,12 @@ void ReplyEngine::run(const ReplyJob& job) {
     }
     out.text += text;
     announceToChat(s_, job.workspaceId, job.chatId,
-                   {{"type", "message.delta"}, {"id", reply["id"]}, {"text", text}});
+                   events::messageDelta(reply["id"].get<std::string>(), text));
   };
-  bool anthropic = model.provider == "anthropic";
-  SseReader reader([&](const std::string&, const std::string& data) {
-    if (anthropic) {
-      readAnthropic(data, out, piece);
-    } else {
-      readOpenAi(data, out, piece);
-    }
-  });
+  SseReader reader(
+      [&](const std::string&, const std::string& data) { provider.readEvent(data, out, piece); });
   HttpResult result = httpStream(call, [&](std::string_view chunk) {
-    if (stopping_) return false;
+    if (s_.pool.stopping()) return false;
     reader.feed(chunk);
     return out.error.empty();
   });
@@ -458,7 +275,7 @@ void ReplyEngine::run(const ReplyJob& job) {
     reply["text"] = bilingual(out.text);
     putRecord(s_, job.workspaceId, "message", reply, false);
     announceToChat(s_, job.workspaceId, job.chatId,
-                   {{"type", "message.done"}, {"id", reply["id"]}, {"text", out.text}});
+                   events::messageDone(reply["id"].get<std::string>(), out.text));
   }
   if (out.inputTokens > 0 || out.outputTokens > 0) {
     bookUsage(s_, settings_, job.workspaceId,
@@ -487,6 +304,18 @@ void ReplyEngine::run(const ReplyJob& job) {
   } else if (out.text.empty()) {
     note(job, name + " hat eine leere Antwort bekommen.", name + " got an empty answer.");
   }
+}
+
+Area repliesArea(Services& s) {
+  Area area;
+  area.name = "replies";
+  area.start = [&s] {
+    // No reply survives a restart, so no bot can still be working.
+    markBotsIdle(s);
+    s.pool.ensureThreads(modelSettings(s).replyWorkers);
+    replyEngine(s);
+  };
+  return area;
 }
 
 }  // namespace murra::cloud

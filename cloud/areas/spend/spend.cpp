@@ -1,12 +1,15 @@
-#include "areas/spend.h"
+#include "areas/spend/spend.h"
 
 #include <cmath>
 #include <ctime>
 
-#include "areas/bootstrap_answer.h"
-#include "areas/records.h"
+#include "areas/records/records.h"
+#include "core/bootstrap_answer.h"
+#include "events/events.h"
 
 namespace murra::cloud {
+
+namespace {
 
 std::vector<Migration> spendMigrations() {
   return {{"spend", 1, R"SQL(
@@ -25,6 +28,8 @@ CREATE TABLE ai_usage (
 CREATE INDEX ai_usage_by_month ON ai_usage (workspace_id, month);
 )SQL"}};
 }
+
+}  // namespace
 
 std::string monthOf(int64_t epochMs) {
   std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
@@ -51,7 +56,7 @@ void bookUsage(Services& s, const ModelSettings& settings, const std::string& wo
       " input_tokens, output_tokens, eur, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {workspaceId, monthOf(s.now()), usage.botId, usage.botName, usage.provider, usage.model,
        usage.inputTokens, usage.outputTokens, eur, s.now()});
-  s.hub.publish(workspaceId, {{"type", "spend.changed"}});
+  s.hub.publish(workspaceId, events::spendChanged());
 }
 
 double spentThisMonth(Services& s, const std::string& workspaceId) {
@@ -62,9 +67,7 @@ double spentThisMonth(Services& s, const std::string& workspaceId) {
 }
 
 std::optional<double> monthlyLimit(Services& s, const std::string& workspaceId) {
-  auto row = s.db->queryOne("SELECT ai_limit_eur FROM workspaces WHERE id = ?", {workspaceId});
-  if (!row || row->isNull(0)) return std::nullopt;
-  return row->real(0);
+  return aiLimitEur(s, workspaceId);
 }
 
 bool limitReached(Services& s, const std::string& workspaceId) {
@@ -126,6 +129,8 @@ Json spendAnswer(Services& s, const std::string& workspaceId) {
 
 }  // namespace
 
+namespace {
+
 void registerSpendRoutes(Router& router, Services& s) {
   router.get("/api/spend", [&s](Request& r) {
     Member m = requireMember(s, r);
@@ -143,13 +148,23 @@ void registerSpendRoutes(Router& router, Services& s) {
   });
 }
 
-void addSpendBootstrap(Services& s, std::shared_ptr<void> keepAlive) {
-  // The part holds the area's long-lived state (its worker threads), so that state lives
-  // exactly as long as the services it works on and ends before them.
-  s.bootstrapParts.push_back([&s, keepAlive](const Member& m, BootstrapAnswer& answer) {
+// The bootstrap's "spend" summary for owners and admins, null for members; "orvexAi" null.
+BootstrapPart spendBootstrap(Services& s) {
+  return [&s](const Member& m, BootstrapAnswer& answer) {
     answer.fields["spend"] = m.isAdmin() ? summary(s, m.workspaceId) : Json(nullptr);
     answer.fields["orvexAi"] = nullptr;
-  });
+  };
+}
+
+}  // namespace
+
+Area spendArea(Services& s) {
+  Area area;
+  area.name = "spend";
+  area.migrations = spendMigrations();
+  area.routes = [&s](Router& router) { registerSpendRoutes(router, s); };
+  area.bootstrap = spendBootstrap(s);
+  return area;
 }
 
 }  // namespace murra::cloud

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app.h"
-#include "areas/access.h"
-#include "areas/model_settings.h"
+#include "areas/auth/access.h"
+#include "core/area.h"
+#include "models/model_settings.h"
 
 namespace murra::cloud {
 
@@ -21,7 +21,6 @@ struct Usage {
   int64_t outputTokens = 0;
 };
 
-std::vector<Migration> spendMigrations();
 // "YYYY-MM" of the cloud clock (UTC).
 std::string monthOf(int64_t epochMs);
 // Books the usage (priced by the settings) and announces "spend.changed".
@@ -30,9 +29,5 @@ void bookUsage(Services& s, const ModelSettings& settings, const std::string& wo
 double spentThisMonth(Services& s, const std::string& workspaceId);
 std::optional<double> monthlyLimit(Services& s, const std::string& workspaceId);
 bool limitReached(Services& s, const std::string& workspaceId);
-
-void registerSpendRoutes(Router& router, Services& s);
-// The bootstrap's "spend" summary for owners and admins, null for members; "orvexAi" null.
-void addSpendBootstrap(Services& s, std::shared_ptr<void> keepAlive);
 
 }  // namespace murra::cloud

@@ -7,12 +7,15 @@
 #include <map>
 #include <regex>
 
-#include "areas/access.h"
-#include "areas/areas.h"
-#include "areas/bootstrap_answer.h"
-#include "areas/records.h"
+#include "areas/auth/access.h"
+#include "areas/chats/chat_store.h"
+#include "areas/records/records.h"
+#include "areas/team/invites.h"
+#include "core/area.h"
+#include "core/bootstrap_answer.h"
 #include "core/crypto.h"
 #include "core/text.h"
+#include "events/events.h"
 
 namespace murra::cloud {
 
@@ -39,19 +42,10 @@ namespace {
 
 constexpr std::string_view kCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
-Json workspaceRecord(Services& s, const std::string& workspaceId) {
-  auto row = s.db->queryOne(
-      "SELECT id, name, time_zone, owner_id, ai_limit_eur, ai_block_eur, wake_model"
-      " FROM workspaces WHERE id = ?",
-      {workspaceId});
-  if (!row) throw HttpError(404, "not_found");
-  return {{"id", row->text(0)},
-          {"name", row->text(1)},
-          {"timeZone", row->text(2)},
-          {"ownerId", row->text(3)},
-          {"aiLimitEur", row->isNull(4) ? Json(nullptr) : Json(row->real(4))},
-          {"aiBlockEur", row->integer(5)},
-          {"wakeModel", row->isNull(6) ? Json(nullptr) : Json(row->text(6))}};
+Json requireWorkspace(Services& s, const std::string& workspaceId) {
+  auto record = workspaceRecord(s, workspaceId);
+  if (!record) throw HttpError(404, "not_found");
+  return *record;
 }
 
 Json inviteRecord(const DbRow& row) {
@@ -64,8 +58,8 @@ Json inviteRecord(const DbRow& row) {
 }
 
 bool validTimeZone(const std::string& name) {
-  static const std::regex pattern(R"(^[A-Za-z][A-Za-z0-9_+\-]*(/[A-Za-z0-9_+\-]+){0,2}$)");
-  if (name.size() > 64 || !std::regex_match(name, pattern)) return false;
+  static const std::regex kPattern(R"(^[A-Za-z][A-Za-z0-9_+\-]*(/[A-Za-z0-9_+\-]+){0,2}$)");
+  if (name.size() > 64 || !std::regex_match(name, kPattern)) return false;
   if (name.rfind("posix", 0) == 0 || name.rfind("right", 0) == 0 || name == "posixrules" ||
       name == "localtime" || name == "Factory") {
     return false;
@@ -81,7 +75,7 @@ bool mayManage(const Member& actor, const Member& target) {
 }
 
 void refresh(Services& s, const std::string& workspaceId) {
-  s.hub.publish(workspaceId, {{"type", "refresh"}});
+  s.hub.publish(workspaceId, events::refresh());
 }
 
 Response patchWorkspace(Services& s, Request& r) {
@@ -133,23 +127,10 @@ Response patchWorkspace(Services& s, Request& r) {
     throw HttpError(400, "invalid_request",
                     "Give at least one of name, timeZone, aiLimitEur, aiBlockEur, wakeModel.");
   }
-  // Each column has its own fixed statement; nothing from the request reaches the SQL text.
-  static const std::map<std::string, std::string> statements = {
-      {"name", "UPDATE workspaces SET name = ? WHERE id = ?"},
-      {"time_zone", "UPDATE workspaces SET time_zone = ? WHERE id = ?"},
-      {"ai_limit_eur", "UPDATE workspaces SET ai_limit_eur = ? WHERE id = ?"},
-      {"ai_block_eur", "UPDATE workspaces SET ai_block_eur = ? WHERE id = ?"},
-      {"wake_model", "UPDATE workspaces SET wake_model = ? WHERE id = ?"},
-  };
-  s.db->transaction([&] {
-    for (auto& [column, value] : changes) {
-      s.db->execute(statements.at(column), {value, m.workspaceId});
-    }
-    return true;
-  });
+  updateWorkspace(s, m.workspaceId, changes);
   refresh(s, m.workspaceId);
-  if (body.contains("aiLimitEur")) s.hub.publish(m.workspaceId, {{"type", "spend.changed"}});
-  return jsonResponse({{"workspace", workspaceRecord(s, m.workspaceId)}});
+  if (body.contains("aiLimitEur")) s.hub.publish(m.workspaceId, events::spendChanged());
+  return jsonResponse({{"workspace", requireWorkspace(s, m.workspaceId)}});
 }
 
 Response createInvite(Services& s, Request& r) {
@@ -224,15 +205,13 @@ Response joinWorkspace(Services& s, Request& r) {
     }
     s.db->execute("UPDATE invites SET used_by = ?, used_at = ? WHERE id = ?",
                   {personId, now, invite->text(0)});
-    s.db->execute(
-        "INSERT INTO members (workspace_id, person_id, role, joined_at) VALUES (?, ?, ?, ?)",
-        {workspaceId, personId, invite->text(2), now});
+    addMember(s, workspaceId, personId, invite->text(2));
     return true;
   });
   if (failure == "invalid_code") throw HttpError(400, "invalid_code");
   if (failure == "already_member") throw HttpError(409, "already_member");
   refresh(s, workspaceId);
-  Json ws = workspaceRecord(s, workspaceId);
+  Json ws = requireWorkspace(s, workspaceId);
   return jsonResponse({{"workspace", {{"id", ws["id"]}, {"name", ws["name"]}}}});
 }
 
@@ -249,8 +228,7 @@ Response changeRole(Services& s, Request& r) {
   if (role != "member" && role != "admin") invalidField("role", "must be \"member\" or \"admin\"");
   Member target = requireTarget(s, m, r.param("id"));
   if (!mayManage(m, target)) throw HttpError(403, "forbidden");
-  s.db->execute("UPDATE members SET role = ? WHERE workspace_id = ? AND person_id = ?",
-                {role, m.workspaceId, target.personId});
+  setMemberRole(s, m.workspaceId, target.personId, role);
   refresh(s, m.workspaceId);
   return jsonResponse(Json::object());
 }
@@ -263,19 +241,17 @@ Response removeMember(Services& s, Request& r) {
     throw HttpError(403, "forbidden", "The owner cannot leave the workspace.");
   }
   if (!leaving && !mayManage(m, target)) throw HttpError(403, "forbidden");
-  std::vector<std::pair<std::string, std::vector<std::string>>> chats;
+  std::vector<DeletedChat> chats;
   s.db->transaction([&] {
-    s.db->execute("DELETE FROM members WHERE workspace_id = ? AND person_id = ?",
-                  {m.workspaceId, target.personId});
+    removeMembership(s, m.workspaceId, target.personId);
     chats = deletePersonalChats(s, m.workspaceId, target.personId);
     return true;
   });
   s.hub.disconnect(m.workspaceId, target.personId);
-  for (auto& [chatId, audience] : chats) {
-    std::erase(audience, target.personId);
-    if (!audience.empty()) {
-      s.hub.publishTo(m.workspaceId, audience, {{"type", "chat.deleted"}, {"chatId", chatId}});
-    }
+  for (auto& chat : chats) {
+    std::erase(chat.audience, target.personId);
+    if (chat.audience.empty()) chat.audience.push_back("-");  // nobody is left to tell
+    announceDeleted(s, m.workspaceId, chat);
   }
   refresh(s, m.workspaceId);
   return jsonResponse(Json::object());
@@ -286,9 +262,8 @@ Response patchMe(Services& s, Request& r) {
   Json body = r.jsonObject();
   auto value = optionalBool(body, "botsUseHub");
   if (!value) invalidField("botsUseHub", "is missing");
-  s.db->execute("UPDATE people SET bots_use_hub = ? WHERE id = ?",
-                {int64_t{*value ? 1 : 0}, personId});
-  s.hub.publishToPerson(personId, {{"type", "refresh"}});
+  setBotsUseHub(s, personId, *value);
+  s.hub.publishToPerson(personId, events::refresh());
   return jsonResponse({{"botsUseHub", *value}});
 }
 
@@ -304,34 +279,28 @@ void registerTeamRoutes(Router& router, Services& s) {
   router.del("/api/members/:id", [&s](Request& r) { return removeMember(s, r); });
 }
 
-void addTeamBootstrap(Services& s) {
-  s.bootstrapParts.push_back([&s](const Member& m, BootstrapAnswer& answer) {
+namespace {
+
+BootstrapPart teamBootstrap(Services& s) {
+  return [&s](const Member& m, BootstrapAnswer& answer) {
     Json& a = answer.fields;
-    a["workspace"] = workspaceRecord(s, m.workspaceId);
+    a["workspace"] = requireWorkspace(s, m.workspaceId);
     a["role"] = m.role;
     a["me"] = m.personId;
     Json workspaces = Json::array();
-    for (auto& row : s.db->query(
-             "SELECT w.id, w.name, m.role FROM members m JOIN workspaces w ON w.id = m.workspace_id"
-             " WHERE m.person_id = ? ORDER BY m.joined_at, w.id",
-             {m.personId})) {
-      workspaces.push_back({{"id", row.text(0)}, {"name", row.text(1)}, {"role", row.text(2)}});
+    for (const auto& w : workspacesOf(s, m.personId)) {
+      workspaces.push_back({{"id", w.id}, {"name", w.name}, {"role", w.role}});
     }
     a["workspaces"] = std::move(workspaces);
     auto online = s.hub.onlinePeople(m.workspaceId);
     Json people = Json::array();
-    for (auto& row : s.db->query(
-             "SELECT p.id, p.name, p.email, m.role FROM members m JOIN people p ON p.id ="
-             " m.person_id WHERE m.workspace_id = ? ORDER BY (m.role = 'owner') DESC, m.joined_at,"
-             " p.id",
-             {m.workspaceId})) {
-      std::string id = row.text(0);
-      people.push_back({{"id", id},
-                        {"name", row.text(1)},
-                        {"email", row.text(2)},
-                        {"role", row.text(3)},
-                        {"initials", initialsOf(row.text(1))},
-                        {"online", online.contains(id)}});
+    for (const auto& p : peopleOf(s, m.workspaceId)) {
+      people.push_back({{"id", p.id},
+                        {"name", p.name},
+                        {"email", p.email},
+                        {"role", p.role},
+                        {"initials", initialsOf(p.name)},
+                        {"online", online.contains(p.id)}});
     }
     a["people"] = std::move(people);
     Json invites = Json::array();
@@ -344,12 +313,14 @@ void addTeamBootstrap(Services& s) {
       }
     }
     a["invites"] = std::move(invites);
-    auto me = s.db->queryOne("SELECT bots_use_hub FROM people WHERE id = ?", {m.personId});
-    a["botsUseHub"] = me && me->integer(0) != 0;
+    auto me = findPerson(s, m.personId);
+    a["botsUseHub"] = me && me->botsUseHub;
     // This cloud reaches no Orvex platform, so the person's connection cannot change anything.
     a["hubWrite"] = false;
-  });
+  };
 }
+
+}  // namespace
 
 // Stores an invite given by test control as it stands; its code (when given) redeems it.
 void seedInvite(Services& s, const std::string& workspaceId, const Json& record) {
@@ -378,6 +349,15 @@ void seedInvite(Services& s, const std::string& workspaceId, const Json& record)
       " created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
       {id, workspaceId, secretHash(upper), hint, role, invitedBy, s.now(), expires});
   refresh(s, workspaceId);
+}
+
+Area teamArea(Services& s) {
+  Area area;
+  area.name = "team";
+  area.migrations = teamMigrations();
+  area.routes = [&s](Router& router) { registerTeamRoutes(router, s); };
+  area.bootstrap = teamBootstrap(s);
+  return area;
 }
 
 }  // namespace murra::cloud
