@@ -1,6 +1,6 @@
 // What each live event does to the store; reloads go to a real HTTP service.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startTestService, type TestService } from '../api/test-service';
+import { startTestService, type TestService } from '../testing/test-service';
 
 let service: TestService;
 beforeAll(async () => {
