@@ -167,6 +167,13 @@ describe('applyEvent', () => {
     expect(service.requests.map((r) => r.path)).toEqual(['/api/bots/b1/memories']);
   });
 
+  it('runs the reload it was given on a refresh event', () => {
+    const reload = vi.fn();
+    m.applyEvent({ type: 'refresh' }, reload);
+    m.applyEvent({ type: 'refresh.later' }, reload);
+    expect(reload).toHaveBeenCalledTimes(1);
+  });
+
   it('ignores unknown types and malformed events', () => {
     const before = m.get();
     ev('something.new', { id: 'x' });
