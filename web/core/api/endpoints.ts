@@ -1,6 +1,6 @@
 // Every service path the front end uses, in one place, so screens never build
-// paths by hand. Record shapes belong to the screens that own them; answers are
-// typed here by the keys the front end reads.
+// paths by hand. Answers are typed by the keys the front end reads, with the store's
+// record types, so callers take records as they come.
 import {
   callService,
   jsonRequest,
@@ -8,10 +8,52 @@ import {
   readAuthHeaders,
   serviceBaseUrl,
 } from './client';
+import type {
+  Call,
+  Computer,
+  Followup,
+  Invite,
+  Lang,
+  Memory,
+  ModelKey,
+  OrvexAi,
+  OrvexModel,
+  Person,
+  Role,
+  Routine,
+  ServiceBot,
+  ServiceChat,
+  ServiceMessage,
+  Spend,
+  VaultEntry,
+  Workspace,
+  WorkspaceSummary,
+} from '../store/types';
 
-/** A service record as it arrives; its owning screen narrows it. */
+/** A service record the store has no type for yet; its owning screen narrows it. */
 export type ServiceRecord = { id: string } & Record<string, unknown>;
-type Lang = 'de' | 'en';
+
+/** The bootstrap answer as the front end reads it: one workspace snapshot. */
+export interface BootstrapAnswer {
+  workspace: Omit<Workspace, 'role'>;
+  role: Role;
+  me: string;
+  workspaces?: WorkspaceSummary[];
+  people?: Person[];
+  bots?: ServiceBot[];
+  chats?: ServiceChat[];
+  messages?: ServiceMessage[];
+  calls?: Call[];
+  routines?: Routine[];
+  computers?: Computer[];
+  invites?: Invite[];
+  keys?: ModelKey[];
+  vault?: VaultEntry[];
+  spend?: Spend | null;
+  orvexAi?: OrvexAi | null;
+  hubWrite?: boolean;
+  botsUseHub?: boolean;
+}
 
 // Sign-in and session
 export const startLogin = (challenge: string, returnTo: string) =>
@@ -30,7 +72,7 @@ export const authConfig = () =>
 
 // Workspace and live data
 export const EVENTS_PATH = '/api/events';
-export const getBootstrap = <T = Record<string, unknown>>() => callService<T>('/api/bootstrap');
+export const getBootstrap = () => callService<BootstrapAnswer>('/api/bootstrap');
 export const patchWorkspace = (fields: {
   name?: string;
   timeZone?: string;
@@ -41,11 +83,11 @@ export const patchWorkspace = (fields: {
 export const patchMe = (fields: { botsUseHub: boolean }) =>
   callService<unknown>('/api/me', jsonRequest('PATCH', fields));
 export const createInvite = (role: string) =>
-  callService<ServiceRecord & { code: string }>('/api/invites', jsonRequest('POST', { role }));
+  callService<Invite & { code: string }>('/api/invites', jsonRequest('POST', { role }));
 export const deleteInvite = (invite: string) =>
   callService<unknown>(`/api/invites/${p(invite)}`, jsonRequest('DELETE'));
 export const joinInvite = (code: string) =>
-  callService<{ workspace: ServiceRecord & { name: string } }>(
+  callService<{ workspace: Pick<Workspace, 'id' | 'name'> }>(
     '/api/invites/join',
     jsonRequest('POST', { code }),
   );
@@ -58,21 +100,21 @@ export const deleteMember = (person: string) =>
 export const createChat = (fields: { title: string; bots: string[]; topic?: string }) => {
   const body: Record<string, unknown> = { title: fields.title, bots: fields.bots };
   if (fields.topic) body.topic = fields.topic;
-  return callService<{ chat: ServiceRecord }>('/api/chats', jsonRequest('POST', body));
+  return callService<{ chat: ServiceChat }>('/api/chats', jsonRequest('POST', body));
 };
 export const patchChat = (
   chat: string,
   fields: { title?: string; topic?: string; bots?: string[] },
-) => callService<{ chat: ServiceRecord }>(`/api/chats/${p(chat)}`, jsonRequest('PATCH', fields));
+) => callService<{ chat: ServiceChat }>(`/api/chats/${p(chat)}`, jsonRequest('PATCH', fields));
 export const deleteChat = (chat: string) =>
   callService<unknown>(`/api/chats/${p(chat)}`, jsonRequest('DELETE'));
 export const sendMessage = (chat: string, text: string) =>
-  callService<{ message: ServiceRecord }>(
+  callService<{ message: ServiceMessage }>(
     `/api/chats/${p(chat)}/messages`,
     jsonRequest('POST', { text }),
   );
 export const olderMessages = (chat: string, before: string) =>
-  callService<{ messages: ServiceRecord[] }>(`/api/chats/${p(chat)}/messages?before=${p(before)}`);
+  callService<{ messages: ServiceMessage[] }>(`/api/chats/${p(chat)}/messages?before=${p(before)}`);
 export const decideApproval = (approval: string, decision: 'approve' | 'decline') =>
   callService<unknown>(`/api/approvals/${p(approval)}`, jsonRequest('POST', { decision }));
 /** Sends recorded audio as it is; the recording's media type wins over the JSON content type. */
@@ -83,9 +125,8 @@ export const transcribe = (audio: Blob, lang: Lang) =>
     headers: { 'content-type': audio.type.split(';')[0].trim() || 'audio/webm' },
   });
 export const openBotChatCall = (bot: string) =>
-  callService<{ chat: ServiceRecord }>(`/api/bots/${p(bot)}/chat`, jsonRequest('POST'));
-export const getCall = (call: string) =>
-  callService<{ call: ServiceRecord }>(`/api/calls/${p(call)}`);
+  callService<{ chat: ServiceChat }>(`/api/bots/${p(bot)}/chat`, jsonRequest('POST'));
+export const getCall = (call: string) => callService<{ call: Call }>(`/api/calls/${p(call)}`);
 
 // Bots
 export const createBot = (fields: {
@@ -96,39 +137,32 @@ export const createBot = (fields: {
   instructions: unknown;
   model: unknown;
   lang: Lang;
-}) =>
-  callService<{ bot: ServiceRecord; chat: ServiceRecord }>(
-    '/api/bots',
-    jsonRequest('POST', fields),
-  );
+}) => callService<{ bot: ServiceBot; chat: ServiceChat }>('/api/bots', jsonRequest('POST', fields));
 export const patchBotCall = (bot: string, fields: Record<string, unknown>) =>
-  callService<{ bot: ServiceRecord }>(`/api/bots/${p(bot)}`, jsonRequest('PATCH', fields));
+  callService<{ bot: ServiceBot }>(`/api/bots/${p(bot)}`, jsonRequest('PATCH', fields));
 export const deleteBot = (bot: string) =>
   callService<unknown>(`/api/bots/${p(bot)}`, jsonRequest('DELETE'));
 export const getMemories = (bot: string) =>
-  callService<{ memories: ServiceRecord[] }>(`/api/bots/${p(bot)}/memories`);
+  callService<{ memories: Memory[] }>(`/api/bots/${p(bot)}/memories`);
 export const addMemory = (bot: string, text: string, isPrivate: boolean) =>
-  callService<{ memory: ServiceRecord }>(
+  callService<{ memory: Memory }>(
     `/api/bots/${p(bot)}/memories`,
     jsonRequest('POST', { text, private: isPrivate }),
   );
 export const deleteMemory = (memory: string) =>
   callService<unknown>(`/api/memories/${p(memory)}`, jsonRequest('DELETE'));
 export const getFollowups = (bot: string) =>
-  callService<{ followups: ServiceRecord[] }>(`/api/bots/${p(bot)}/followups`);
+  callService<{ followups: Followup[] }>(`/api/bots/${p(bot)}/followups`);
 export const deleteFollowup = (followup: string) =>
   callService<unknown>(`/api/followups/${p(followup)}`, jsonRequest('DELETE'));
 export const getPhoneNumbers = () =>
   callService<{ numbers: Record<string, unknown>[] }>('/api/phone/numbers');
 export const assignPhone = (bot: string, numberId: number) =>
-  callService<{ bot: ServiceRecord }>(
-    `/api/bots/${p(bot)}/phone`,
-    jsonRequest('POST', { numberId }),
-  );
+  callService<{ bot: ServiceBot }>(`/api/bots/${p(bot)}/phone`, jsonRequest('POST', { numberId }));
 export const patchPhone = (bot: string, fields: { inbound: boolean } | { numberId: number }) =>
-  callService<{ bot: ServiceRecord }>(`/api/bots/${p(bot)}/phone`, jsonRequest('PATCH', fields));
+  callService<{ bot: ServiceBot }>(`/api/bots/${p(bot)}/phone`, jsonRequest('PATCH', fields));
 export const removePhone = (bot: string) =>
-  callService<{ bot: ServiceRecord }>(`/api/bots/${p(bot)}/phone`, jsonRequest('DELETE'));
+  callService<{ bot: ServiceBot }>(`/api/bots/${p(bot)}/phone`, jsonRequest('DELETE'));
 
 // Routines
 export const createRoutine = (fields: {
@@ -139,12 +173,9 @@ export const createRoutine = (fields: {
   kind: string;
   time: string;
   day: number | string | null;
-}) => callService<{ routine: ServiceRecord }>('/api/routines', jsonRequest('POST', fields));
+}) => callService<{ routine: Routine }>('/api/routines', jsonRequest('POST', fields));
 export const patchRoutine = (routine: string, fields: Record<string, unknown>) =>
-  callService<{ routine: ServiceRecord }>(
-    `/api/routines/${p(routine)}`,
-    jsonRequest('PATCH', fields),
-  );
+  callService<{ routine: Routine }>(`/api/routines/${p(routine)}`, jsonRequest('PATCH', fields));
 export const runRoutine = (routine: string) =>
   callService<unknown>(`/api/routines/${p(routine)}/run`, jsonRequest('POST'));
 export const deleteRoutine = (routine: string) =>
@@ -152,7 +183,7 @@ export const deleteRoutine = (routine: string) =>
 
 // Computers and remote browser
 export const createComputer = (name: string) =>
-  callService<{ computer: ServiceRecord } & Record<string, unknown>>(
+  callService<{ computer: Computer } & Record<string, unknown>>(
     '/api/computers',
     jsonRequest('POST', { name }),
   );
@@ -221,26 +252,25 @@ export const deleteIntegration = (integration: string) =>
   callService<unknown>(`/api/integrations/${integration}`, jsonRequest('DELETE'));
 
 // Vault, model keys, spend and Orvex AI
-export const getVault = () => callService<{ entries: ServiceRecord[] }>('/api/vault');
+export const getVault = () => callService<{ entries: VaultEntry[] }>('/api/vault');
 export const createVaultEntry = (fields: {
   name: string;
   value: string;
   note: string;
   ask: boolean;
   botIds: string[];
-}) => callService<{ entry: ServiceRecord }>('/api/vault', jsonRequest('POST', fields));
+}) => callService<{ entry: VaultEntry }>('/api/vault', jsonRequest('POST', fields));
 export const patchVaultEntry = (
   entry: string,
   fields: { note: string; ask: boolean; botIds: string[]; value?: string },
-) => callService<{ entry: ServiceRecord }>(`/api/vault/${p(entry)}`, jsonRequest('PATCH', fields));
+) => callService<{ entry: VaultEntry }>(`/api/vault/${p(entry)}`, jsonRequest('PATCH', fields));
 export const deleteVaultEntry = (entry: string) =>
   callService<unknown>(`/api/vault/${p(entry)}`, jsonRequest('DELETE'));
 export const putModelKey = (provider: string, fields: { key: string; baseUrl?: string }) =>
-  callService<Record<string, unknown>>(`/api/keys/${p(provider)}`, jsonRequest('PUT', fields));
+  callService<ModelKey>(`/api/keys/${p(provider)}`, jsonRequest('PUT', fields));
 export const deleteModelKey = (provider: string) =>
   callService<unknown>(`/api/keys/${p(provider)}`, jsonRequest('DELETE'));
 export const getSpend = () =>
-  callService<{ eur: number; limitEur: number | null } & Record<string, unknown>>('/api/spend');
-export const getOrvexAi = () => callService<Record<string, unknown>>('/api/orvex-ai');
-export const getOrvexModels = () =>
-  callService<{ models: Record<string, unknown>[] }>('/api/orvex-ai/models');
+  callService<Pick<Spend, 'eur' | 'limitEur'> & Record<string, unknown>>('/api/spend');
+export const getOrvexAi = () => callService<OrvexAi>('/api/orvex-ai');
+export const getOrvexModels = () => callService<{ models: OrvexModel[] }>('/api/orvex-ai/models');

@@ -1,15 +1,22 @@
 // The screen for the current location.
+import { Suspense } from 'preact/compat';
 import { Page, PageHeader, useUiText } from '../ui';
 import { matchRoute } from './routes';
 import { useLocation } from './router';
-import { SCREENS } from './screens';
 
 export function RoutedScreen() {
   const t = useUiText();
   const place = useLocation();
   const { route, params } = matchRoute(place.path);
-  const Screen = SCREENS[route.name];
-  if (Screen) return <Screen params={params} query={place.query} />;
+  const Screen = route.screen;
+  if (Screen) {
+    // A screen in its own chunk shows nothing for the moment its code takes to arrive.
+    return (
+      <Suspense fallback={null}>
+        <Screen params={params} query={place.query} />
+      </Suspense>
+    );
+  }
   return (
     <Page>
       <PageHeader title={t(route.title)} />

@@ -11,11 +11,10 @@ export {
 } from './workspace';
 export type { BootstrapAnswer } from './workspace';
 export { ROUTES, matchRoute } from './routes';
-export type { Route, RouteName, RouteMatch } from './routes';
+export type { Route, RouteMatch } from './routes';
+export { AREAS } from './areas';
 export { navigate, useLocation, onLocationChange, interceptLinks } from './router';
 export type { Place } from './router';
-export { SCREENS } from './screens';
-export type { ScreenProps } from './screens';
 export { RoutedScreen, PlainFrame } from './RoutedScreen';
 export { RootView } from './RootView';
 export { LoadingScreen } from './LoadingScreen';

@@ -1,49 +1,11 @@
 // The route table: the location path decides the screen, first match wins.
-import type { Bilingual } from '../text/bilingual';
+import { routeTable, type RouteDescriptor } from '../registry';
+import { AREAS } from './areas';
 
-export type RouteName =
-  | 'home'
-  | 'chat'
-  | 'chats'
-  | 'calls'
-  | 'routines'
-  | 'computers'
-  | 'integrations'
-  | 'vault'
-  | 'bots'
-  | 'newBot'
-  | 'bot'
-  | 'team'
-  | 'settings'
-  | 'more';
+export type Route = RouteDescriptor;
 
-export interface Route {
-  name: RouteName;
-  pattern: string;
-  /** The screen's title, shown by a screen that is not built yet. */
-  title: Bilingual;
-}
-
-export const ROUTES: readonly Route[] = [
-  { name: 'home', pattern: '/', title: { de: 'Deine Murra', en: 'Your murra' } },
-  { name: 'chat', pattern: '/chat/:id', title: { de: 'Chat', en: 'Chat' } },
-  { name: 'chats', pattern: '/chats', title: { de: 'Chats', en: 'Chats' } },
-  { name: 'calls', pattern: '/calls', title: { de: 'Anrufe', en: 'Calls' } },
-  { name: 'routines', pattern: '/routines', title: { de: 'Routinen', en: 'Routines' } },
-  { name: 'computers', pattern: '/computers', title: { de: 'Rechner', en: 'Computers' } },
-  {
-    name: 'integrations',
-    pattern: '/integrations',
-    title: { de: 'Integrationen', en: 'Integrations' },
-  },
-  { name: 'vault', pattern: '/vault', title: { de: 'Tresor', en: 'Vault' } },
-  { name: 'bots', pattern: '/bots', title: { de: 'Murra', en: 'Murra' } },
-  { name: 'newBot', pattern: '/bots/new', title: { de: 'Neuer Bot', en: 'New bot' } },
-  { name: 'bot', pattern: '/bots/:id', title: { de: 'Bot', en: 'Bot' } },
-  { name: 'team', pattern: '/team', title: { de: 'Team', en: 'Team' } },
-  { name: 'settings', pattern: '/settings', title: { de: 'Einstellungen', en: 'Settings' } },
-  { name: 'more', pattern: '/more', title: { de: 'Mehr', en: 'More' } },
-];
+/** Every registered route, in matching order. */
+export const ROUTES: readonly Route[] = routeTable(AREAS);
 
 export interface RouteMatch {
   route: Route;
@@ -70,10 +32,10 @@ function matchPattern(pattern: string, path: string): Record<string, string> | n
 }
 
 /** The route for a location path; any unknown path shows home. */
-export function matchRoute(path: string): RouteMatch {
-  for (const route of ROUTES) {
-    const params = matchPattern(route.pattern, path);
+export function matchRoute(path: string, routes: readonly Route[] = ROUTES): RouteMatch {
+  for (const route of routes) {
+    const params = matchPattern(route.path, path);
     if (params) return { route, params };
   }
-  return { route: ROUTES[0], params: {} };
+  return { route: routes.find((route) => route.path === '/') ?? routes[0], params: {} };
 }

@@ -1,7 +1,7 @@
 // Bringing a workspace into the store and taking it out again: bootstrap, reset,
 // switching, joining, signing out and the reaction to an expired session.
 import { setSessionExpiredHook } from '../api/client';
-import { getBootstrap, joinInvite, patchWorkspace } from '../api/endpoints';
+import { getBootstrap, joinInvite, patchWorkspace, type BootstrapAnswer } from '../api/endpoints';
 import { readSessionToken, storeWorkspaceId } from '../api/stored';
 import { applyEvent } from '../events/apply';
 import { cancelScheduledReloads } from '../events/reloads';
@@ -10,27 +10,7 @@ import { initialWorkspaceState } from '../store/initial';
 import { MessageList } from '../store/message-list';
 import { normalizeMessage } from '../store/normalize';
 import { get, update } from '../store/store';
-import type {
-  Bot,
-  Call,
-  Chat,
-  Computer,
-  Invite,
-  ModelKey,
-  OrvexAi,
-  Person,
-  Phase,
-  Role,
-  Routine,
-  ServiceBot,
-  ServiceChat,
-  ServiceMessage,
-  Spend,
-  State,
-  VaultEntry,
-  Workspace,
-  WorkspaceSummary,
-} from '../store/types';
+import type { Bot, Call, Chat, Phase, State } from '../store/types';
 import { botStatusText, quote } from '../text/labels';
 import { logout } from '../signin/flow';
 import { showToast } from '../toast/toast';
@@ -38,27 +18,7 @@ import { showToast } from '../toast/toast';
 export const BOOTSTRAP_RETRY_MS = 5000;
 const BERLIN = 'Europe/Berlin';
 
-/** The bootstrap answer as the front end reads it. */
-export interface BootstrapAnswer {
-  workspace: Omit<Workspace, 'role'>;
-  role: Role;
-  me: string;
-  workspaces?: WorkspaceSummary[];
-  people?: Person[];
-  bots?: ServiceBot[];
-  chats?: ServiceChat[];
-  messages?: ServiceMessage[];
-  calls?: Call[];
-  routines?: Routine[];
-  computers?: Computer[];
-  invites?: Invite[];
-  keys?: ModelKey[];
-  vault?: VaultEntry[];
-  spend?: Spend | null;
-  orvexAi?: OrvexAi | null;
-  hubWrite?: boolean;
-  botsUseHub?: boolean;
-}
+export type { BootstrapAnswer };
 
 let stopStream: StopStream | null = null;
 let retryTimer: ReturnType<typeof setTimeout> | null = null;
@@ -138,7 +98,7 @@ export async function loadWorkspace(): Promise<void> {
   const mine = generation;
   let answer: BootstrapAnswer;
   try {
-    answer = await getBootstrap<BootstrapAnswer>();
+    answer = await getBootstrap();
     if (!answer || typeof answer !== 'object' || !answer.workspace) throw new Error('no snapshot');
   } catch {
     if (mine !== generation || !readSessionToken()) return;
@@ -154,7 +114,7 @@ export async function loadWorkspace(): Promise<void> {
   if (!stopStream) {
     update(() => ({ link: 'connecting' }));
     stopStream = openEventStream(
-      applyEvent,
+      (event) => applyEvent(event, () => void loadWorkspace()),
       () => void loadWorkspace(),
       (online) => update(() => ({ link: online ? 'online' : 'offline' })),
     );

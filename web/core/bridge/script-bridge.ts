@@ -13,9 +13,16 @@ export interface ScriptBridge {
   openUrl(url: string, withApp?: string): Promise<unknown>;
 }
 
+declare global {
+  interface Window {
+    /** Placed on the page by the desktop shell; absent in a browser. */
+    __MURRA__?: ScriptBridge;
+  }
+}
+
 /** The shell's bridge, or an error outside the desktop app. */
 export function scriptBridge(): ScriptBridge {
-  const bridge = (window as unknown as { __MURRA__?: ScriptBridge }).__MURRA__;
+  const bridge = window.__MURRA__;
   if (!bridge) throw new Error('not running inside the desktop app');
   return bridge;
 }

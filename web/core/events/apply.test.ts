@@ -1,6 +1,6 @@
 // What each live event does to the store; reloads go to a real HTTP service.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startTestService, type TestService } from '../api/test-service';
+import { startTestService, type TestService } from '../testing/test-service';
 
 let service: TestService;
 beforeAll(async () => {
@@ -165,6 +165,13 @@ describe('applyEvent', () => {
     ev('memory.changed', { botId: 'b1' });
     await vi.waitFor(() => expect(m.get().memories.get('b1')).toHaveLength(1));
     expect(service.requests.map((r) => r.path)).toEqual(['/api/bots/b1/memories']);
+  });
+
+  it('runs the reload it was given on a refresh event', () => {
+    const reload = vi.fn();
+    m.applyEvent({ type: 'refresh' }, reload);
+    m.applyEvent({ type: 'refresh.later' }, reload);
+    expect(reload).toHaveBeenCalledTimes(1);
   });
 
   it('ignores unknown types and malformed events', () => {

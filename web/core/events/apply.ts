@@ -1,5 +1,4 @@
 // What each live event does to the store.
-import { loadWorkspace } from '../boot/workspace';
 import {
   appendTerminalLine,
   patchBot,
@@ -17,9 +16,10 @@ import {
 } from '../store/merge';
 import { normalizeMessage } from '../store/normalize';
 import { update } from '../store/store';
-import type { BrowserState, Message, ServiceMessage } from '../store/types';
+import type { BrowserState, Message } from '../store/types';
 import { botStatusText } from '../text/labels';
-import type { ServiceEvent } from './framing';
+import { readEvent } from './catalogue';
+import type { WireEvent } from './framing';
 import {
   refreshSpendIfAdmin,
   scheduleCreditReload,
@@ -27,17 +27,6 @@ import {
   scheduleMemoryReload,
   scheduleVaultReload,
 } from './reloads';
-
-const str = (value: unknown): string => (typeof value === 'string' ? value : String(value ?? ''));
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null;
-}
-
-/** Hands the record an event carries to `merge`; an event without one changes nothing. */
-function mergeRecord<T>(record: unknown, merge: (record: T) => void): void {
-  if (isObject(record)) merge(record as unknown as T);
-}
 
 /** A text message's text, as a function of its German text so far. */
 function retext(id: string, next: (german: string) => string): void {
@@ -56,70 +45,71 @@ function setBrowser(computerId: string, fields: Partial<BrowserState>): void {
   });
 }
 
-/** Applies one event of the service's stream; unknown types and malformed events change nothing. */
-export function applyEvent(event: ServiceEvent): void {
+function unhandled(event: never): void {
+  void event;
+}
+
+/**
+ * Applies one event of the service's stream; unknown types and malformed events change
+ * nothing. `reload` is what a "refresh" event runs: the bootstrap of the workspace.
+ */
+export function applyEvent(wire: WireEvent, reload: () => void = () => {}): void {
+  const event = readEvent(wire);
+  if (!event) return;
   switch (event.type) {
     case 'message.created':
     case 'message.updated':
-      mergeRecord(event.message, (m: ServiceMessage) => upsertMessage(normalizeMessage(m)));
+      upsertMessage(normalizeMessage(event.message));
       return;
-    case 'message.delta': {
-      const delta = str(event.text);
-      retext(str(event.id), (german) => german + delta);
+    case 'message.delta':
+      retext(event.id, (german) => german + event.text);
       return;
-    }
-    case 'message.done': {
-      const full = str(event.text);
-      retext(str(event.id), () => full);
+    case 'message.done':
+      retext(event.id, () => event.text);
       return;
-    }
-    case 'bot.status': {
-      const status = str(event.status);
-      patchBot(str(event.botId), { status, statusText: botStatusText(status) });
+    case 'bot.status':
+      patchBot(event.botId, { status: event.status, statusText: botStatusText(event.status) });
       return;
-    }
     case 'bot.updated':
-      mergeRecord(event.bot, upsertBot);
+      upsertBot(event.bot);
       return;
     case 'bot.deleted':
-      removeBot(str(event.botId), Array.isArray(event.chatIds) ? event.chatIds.map(str) : []);
+      removeBot(event.botId, event.chatIds);
       return;
     case 'chat.created':
     case 'chat.updated':
-      mergeRecord(event.chat, upsertChat);
+      upsertChat(event.chat);
       return;
     case 'chat.deleted':
-      removeChat(str(event.chatId));
+      removeChat(event.chatId);
       return;
     case 'call.updated':
-      mergeRecord(event.call, upsertCall);
+      upsertCall(event.call);
       return;
     case 'routine.updated':
-      mergeRecord(event.routine, upsertRoutine);
+      upsertRoutine(event.routine);
       return;
     case 'routine.deleted':
-      removeRoutine(str(event.id));
+      removeRoutine(event.id);
       return;
     case 'computer.updated':
-      mergeRecord(event.computer, upsertComputer);
+      upsertComputer(event.computer);
       return;
     case 'computer.deleted':
-      removeComputer(str(event.id));
+      removeComputer(event.id);
       return;
     case 'computer.output':
-      appendTerminalLine(str(event.computerId), {
-        jobId: str(event.jobId),
-        stream: str(event.stream),
-        data: str(event.data),
+      appendTerminalLine(event.computerId, {
+        jobId: event.jobId,
+        stream: event.stream,
+        data: event.data,
       });
       return;
     case 'browser.frame':
-      setBrowser(str(event.computerId), { frame: (event.frame ?? null) as BrowserState['frame'] });
+      setBrowser(event.computerId, { frame: event.frame });
       return;
     case 'browser.control':
-      setBrowser(str(event.computerId), {
-        control: (event.control ?? null) as BrowserState['control'],
-      });
+      setBrowser(event.computerId, { control: event.control });
       return;
     case 'vault.changed':
       scheduleVaultReload();
@@ -131,15 +121,16 @@ export function applyEvent(event: ServiceEvent): void {
       scheduleCreditReload();
       return;
     case 'memory.changed':
-      scheduleMemoryReload(str(event.botId));
+      scheduleMemoryReload(event.botId);
       return;
     case 'followup.changed':
-      scheduleFollowupReload(str(event.botId));
+      scheduleFollowupReload(event.botId);
       return;
     case 'refresh':
-      void loadWorkspace();
+      reload();
       return;
     default:
-      return;
+      // A type of the catalogue without a case here does not compile.
+      unhandled(event);
   }
 }

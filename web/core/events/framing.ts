@@ -2,9 +2,10 @@
 // its name is the first "event: " line, its payload the "data: " lines joined.
 // Only "murra" frames with a JSON object payload are passed on.
 
-export type ServiceEvent = { type: string } & Record<string, unknown>;
+/** An event as it comes off the stream: a JSON object that names its type. */
+export type WireEvent = { type: string } & Record<string, unknown>;
 
-function parseFrame(frame: string): ServiceEvent | null {
+function parseFrame(frame: string): WireEvent | null {
   let name: string | null = null;
   const data: string[] = [];
   for (const line of frame.split('\n')) {
@@ -16,7 +17,7 @@ function parseFrame(frame: string): ServiceEvent | null {
   try {
     const value: unknown = JSON.parse(payload);
     if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
-    return value as ServiceEvent;
+    return value as WireEvent;
   } catch {
     return null;
   }
@@ -27,9 +28,9 @@ export class FrameReader {
   private buffer = '';
 
   /** Appends a decoded chunk and returns the usable events of every frame it completed. */
-  push(chunk: string): ServiceEvent[] {
+  push(chunk: string): WireEvent[] {
     this.buffer += chunk;
-    const events: ServiceEvent[] = [];
+    const events: WireEvent[] = [];
     let end = this.buffer.indexOf('\n\n');
     while (end !== -1) {
       const event = parseFrame(this.buffer.slice(0, end));

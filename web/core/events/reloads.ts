@@ -3,7 +3,6 @@
 import { getFollowups, getMemories, getOrvexAi, getSpend, getVault } from '../api/endpoints';
 import { get, update } from '../store/store';
 import { isAdmin } from '../store/selectors';
-import type { Followup, Memory, OrvexAi, VaultEntry } from '../store/types';
 
 export const VAULT_RELOAD_MS = 150;
 export const CREDIT_RELOAD_MS = 1000;
@@ -31,7 +30,7 @@ export function cancelScheduledReloads(): void {
 
 export async function reloadVault(): Promise<void> {
   const answer = await getVault();
-  update(() => ({ vault: (answer?.entries ?? []) as unknown as VaultEntry[] }));
+  update(() => ({ vault: answer?.entries ?? [] }));
 }
 
 export async function reloadSpend(): Promise<void> {
@@ -44,18 +43,18 @@ export async function reloadSpend(): Promise<void> {
 
 export async function reloadOrvexAi(): Promise<void> {
   const answer = await getOrvexAi();
-  update(() => ({ orvexAi: answer as unknown as OrvexAi }));
+  update(() => ({ orvexAi: answer }));
 }
 
 export async function reloadMemories(botId: string): Promise<void> {
   const answer = await getMemories(botId);
-  const list = (answer?.memories ?? []) as unknown as Memory[];
+  const list = answer?.memories ?? [];
   update((s) => ({ memories: new Map(s.memories).set(botId, list) }));
 }
 
 export async function reloadFollowups(botId: string): Promise<void> {
   const answer = await getFollowups(botId);
-  const list = (answer?.followups ?? []) as unknown as Followup[];
+  const list = answer?.followups ?? [];
   update((s) => ({ followups: new Map(s.followups).set(botId, list) }));
 }
 

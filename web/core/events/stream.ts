@@ -3,7 +3,7 @@
 import { serviceBaseUrl, sessionExpired } from '../api/client';
 import { EVENTS_PATH } from '../api/endpoints';
 import { readSessionToken, readWorkspaceId } from '../api/stored';
-import { FrameReader, type ServiceEvent } from './framing';
+import { FrameReader, type WireEvent } from './framing';
 
 /** Wait before attempt after `failures` failures in a row: 1, 2, 4, 8, then 15 seconds. */
 export function backoffMs(failures: number): number {
@@ -13,7 +13,7 @@ export function backoffMs(failures: number): number {
 export type StopStream = () => void;
 
 export function openEventStream(
-  onEvent: (event: ServiceEvent) => void,
+  onEvent: (event: WireEvent) => void,
   reconnect: () => void,
   onLink: (online: boolean) => void,
 ): StopStream {

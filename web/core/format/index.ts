@@ -1,4 +1,5 @@
-export { formatEuro, formatRelative } from './relative';
+export { formatEuro } from './money';
+export { formatRelative } from './relative';
 export {
   formatClock,
   formatDateTime,

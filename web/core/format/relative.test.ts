@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import { formatEuro, formatRelative } from './relative';
+import { formatRelative } from './relative';
 
 const now = new Date(2026, 11, 16, 12, 0, 0);
 const ago = (ms: number) => new Date(now.getTime() - ms).toISOString();
@@ -17,9 +17,4 @@ it.each([
   ['', 'noch nie verbunden', 'never connected'],
 ])('%s', (value, de, en) => {
   expect(formatRelative(value, now)).toEqual({ de, en });
-});
-
-it('formats euros per language', () => {
-  expect(formatEuro(12.5, 'de').replace(/\s/g, ' ')).toBe('12,50 €');
-  expect(formatEuro(12.5, 'en')).toBe('€12.50');
 });

@@ -24,13 +24,3 @@ export function formatRelative(
   if (hours < 48) return bilingual(`vor ${hours} Stunden`, `${hours} hours ago`);
   return bilingual(dayMonth.de.format(date), dayMonth.en.format(date));
 }
-
-const euro: Record<Lang, Intl.NumberFormat> = {
-  de: new Intl.NumberFormat('de-DE', { style: 'currency', currency: 'EUR' }),
-  en: new Intl.NumberFormat('en-GB', { style: 'currency', currency: 'EUR' }),
-};
-
-/** An amount in euros, formatted for `lang` ("12,50 €" / "€12.50"). */
-export function formatEuro(amount: number, lang: Lang): string {
-  return euro[lang].format(amount);
-}

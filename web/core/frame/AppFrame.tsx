@@ -3,7 +3,7 @@
 // on Ctrl+K / ⌘K and the sidebar's new-group sheet.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
-import { GroupSheet } from '../../screens/conversations/group-sheet';
+import { GroupSheet } from '../../screens/conversations';
 import { useSelect } from '../store';
 import { textIn } from '../text';
 import { IconButton } from '../ui';

@@ -5,7 +5,8 @@ import { textIn, type Bilingual } from '../text';
 import { Button } from '../ui';
 import { CloudOffIcon, DownloadIcon, WalletIcon } from '../ui/icons';
 import { linkClick } from './nav';
-import { formatEuro, spendBanner, type SpendLevel } from './spend-banner';
+import { formatEuro } from '../format';
+import { spendBanner, type SpendLevel } from './spend-banner';
 import type { UpdateStore } from './update-store';
 
 const texts = {

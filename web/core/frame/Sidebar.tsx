@@ -1,7 +1,7 @@
 // The wide layout's sidebar: workspace menu, search, pinned bots, navigation,
 // groups, direct chats and the person menu.
 import { useState } from 'preact/hooks';
-import { openBotChat } from '../../screens/conversations/open-bot-chat';
+import { openBotChat } from '../../screens/conversations';
 import { BotAvatar, PersonAvatar } from '../avatars';
 import { botLink, findById, pendingApprovals, shallowEqual, useSelect } from '../store';
 import type { Bot, Theme } from '../store/types';
@@ -10,19 +10,7 @@ import { CountBadge, IconButton, LiveDot, Menu, MenuDivider, MenuHeading, MenuIt
 import { setLang, setTheme } from '../prefs';
 import { signOut, switchTo } from './session';
 import { ChatRow, type Directory } from './ChatRow';
-import {
-  BotsIcon,
-  ChevronIcon,
-  ComputerIcon,
-  InboxIcon,
-  LockIcon,
-  PhoneIcon,
-  PlugIcon,
-  PlusIcon,
-  RoutineIcon,
-  SearchIcon,
-  TeamIcon,
-} from '../ui/icons';
+import { ChevronIcon, PlusIcon, SearchIcon } from '../ui/icons';
 import { linkClick, navigate } from './nav';
 import {
   isCurrent,
@@ -35,17 +23,6 @@ import {
   workspaceInitial,
 } from './sidebar-model';
 import { frameTexts } from './texts';
-
-const navIcons: Record<string, () => preact.JSX.Element> = {
-  '/': () => <InboxIcon />,
-  '/calls': () => <PhoneIcon />,
-  '/bots': () => <BotsIcon />,
-  '/routines': () => <RoutineIcon />,
-  '/computers': () => <ComputerIcon />,
-  '/integrations': () => <PlugIcon />,
-  '/vault': () => <LockIcon />,
-  '/team': () => <TeamIcon />,
-};
 
 function useT() {
   const lang = useSelect((s) => s.lang);
@@ -140,6 +117,7 @@ function NavList({ path }: { path: string }) {
     <nav class="mf-nav" aria-label={t(frameTexts.navigation)}>
       {navLinks.map((link) => {
         const current = isCurrent(path, link.target);
+        const Icon = link.icon;
         return (
           <a
             key={link.target}
@@ -148,7 +126,7 @@ function NavList({ path }: { path: string }) {
             aria-current={current ? 'page' : undefined}
             onClick={linkClick(link.target)}
           >
-            <span class="mf-row__icon">{navIcons[link.target]()}</span>
+            <span class="mf-row__icon">{Icon ? <Icon /> : null}</span>
             <span class="mf-row__label">{t(link.label)}</span>
             {link.badge === 'approvals' ? <CountBadge count={approvals} /> : null}
             {link.badge === 'calls' && liveCalls > 0 ? (

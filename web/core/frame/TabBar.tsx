@@ -2,12 +2,9 @@
 import { pendingApprovals, useSelect } from '../store';
 import { textIn } from '../text';
 import { LiveDot } from '../ui';
-import { BotsIcon, ChatsIcon, HomeIcon, MoreIcon, PhoneIcon } from '../ui/icons';
 import { linkClick } from './nav';
 import { liveCallCount, tabs, unreadTotal } from './sidebar-model';
 import { frameTexts } from './texts';
-
-const tabIcons = [HomeIcon, ChatsIcon, PhoneIcon, BotsIcon, MoreIcon];
 
 export function TabBar({ path }: { path: string }) {
   const lang = useSelect((s) => s.lang);
@@ -16,8 +13,8 @@ export function TabBar({ path }: { path: string }) {
   const live = useSelect(liveCallCount) > 0;
   return (
     <nav class="mf-tabbar" aria-label={textIn(lang, frameTexts.tabs)}>
-      {tabs.map((tab, index) => {
-        const Icon = tabIcons[index];
+      {tabs.map((tab) => {
+        const Icon = tab.icon;
         const current = tab.current(path);
         const count = tab.marker === 'approvals' ? approvals : tab.marker === 'unread' ? unread : 0;
         return (
@@ -29,7 +26,7 @@ export function TabBar({ path }: { path: string }) {
             onClick={linkClick(tab.target)}
           >
             <span class="mf-tab__icon">
-              <Icon size={22} />
+              {Icon ? <Icon size={22} /> : null}
               {count > 0 ? (
                 <span class={`mf-tab__count mf-tab__count--${tab.marker}`}>{count}</span>
               ) : null}

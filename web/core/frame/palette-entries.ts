@@ -1,5 +1,7 @@
 // The command palette's entries and their filtering. Pure: the palette view
 // hands in what it read from the store and the actions to run.
+import { AREAS } from '../boot/areas';
+import { gotoTargets, paletteActions, type Area } from '../registry';
 
 export interface Text {
   de: string;
@@ -59,40 +61,20 @@ export interface PaletteActions {
 
 const same = (text: string): Text => ({ de: text, en: text });
 
-export const gotoTargets: { label: Text; path: string }[] = [
-  { label: { de: 'Braucht dich', en: 'Needs you' }, path: '/' },
-  { label: { de: 'Anrufe', en: 'Calls' }, path: '/calls' },
-  { label: { de: 'Murra', en: 'Murra' }, path: '/bots' },
-  { label: { de: 'Routinen', en: 'Routines' }, path: '/routines' },
-  { label: { de: 'Rechner', en: 'Computers' }, path: '/computers' },
-  { label: { de: 'Integrationen', en: 'Integrations' }, path: '/integrations' },
-  { label: { de: 'Tresor', en: 'Vault' }, path: '/vault' },
-  { label: { de: 'Team', en: 'Team' }, path: '/team' },
-  { label: { de: 'Einstellungen', en: 'Settings' }, path: '/settings' },
-];
-
-export function paletteEntries(source: PaletteSource, actions: PaletteActions): PaletteEntry[] {
+/** The palette's entries; places and area actions come from the registered areas. */
+export function paletteEntries(
+  source: PaletteSource,
+  actions: PaletteActions,
+  areas: readonly Area[] = AREAS,
+): PaletteEntry[] {
   const entries: PaletteEntry[] = [];
   const action = (key: string, label: Text, run: () => void) =>
     entries.push({ key, group: 'actions', label, hint: null, icon: { kind: 'action' }, run });
 
-  action('new-bot', { de: 'Neuen Bot erstellen', en: 'Create a new bot' }, () =>
-    actions.go('/bots/new'),
-  );
-  action('new-call', { de: 'Anruf beauftragen', en: 'Assign a call' }, () =>
-    actions.go('/calls?new=1'),
-  );
-  action('new-routine', { de: 'Routine anlegen', en: 'Add a routine' }, () =>
-    actions.go('/routines?new=1'),
-  );
-  if (source.isAdmin) {
-    action('invite', { de: 'Person einladen', en: 'Invite a person' }, () =>
-      actions.go('/team?invite=1'),
-    );
+  for (const entry of paletteActions(areas)) {
+    if (entry.adminOnly && !source.isAdmin) continue;
+    action(entry.key, entry.label, () => actions.go(entry.to));
   }
-  action('join', { de: 'Einladungscode eingeben', en: 'Enter an invite code' }, () =>
-    actions.go('/team?join=1'),
-  );
   action('theme', { de: 'Hell oder dunkel umschalten', en: 'Toggle light or dark' }, () =>
     actions.setTheme(source.shownDark ? 'light' : 'dark'),
   );
@@ -144,7 +126,7 @@ export function paletteEntries(source: PaletteSource, actions: PaletteActions): 
     });
   }
 
-  for (const target of gotoTargets) {
+  for (const target of gotoTargets(areas)) {
     entries.push({
       key: `go:${target.path}`,
       group: 'goto',

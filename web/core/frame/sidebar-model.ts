@@ -1,4 +1,7 @@
-// What the sidebar and the tab bar list, derived from the store. Pure.
+// What the sidebar and the tab bar list: places from the registered areas, the rest
+// derived from the store. Pure.
+import { AREAS } from '../boot/areas';
+import { sidebarLinks, tabEntries, type SidebarLink, type TabEntry } from '../registry';
 import { directBotChat } from '../store/selectors';
 import type { Bot, Chat, State } from '../store/types';
 
@@ -31,59 +34,11 @@ export function isCurrent(path: string, target: string): boolean {
   return path === target || path.startsWith(`${target}/`);
 }
 
-export const navLinks: { label: Text; target: string; badge?: 'approvals' | 'calls' }[] = [
-  { label: { de: 'Braucht dich', en: 'Needs you' }, target: '/', badge: 'approvals' },
-  { label: { de: 'Anrufe', en: 'Calls' }, target: '/calls', badge: 'calls' },
-  { label: { de: 'Murra', en: 'Murra' }, target: '/bots' },
-  { label: { de: 'Routinen', en: 'Routines' }, target: '/routines' },
-  { label: { de: 'Rechner', en: 'Computers' }, target: '/computers' },
-  { label: { de: 'Integrationen', en: 'Integrations' }, target: '/integrations' },
-  { label: { de: 'Tresor', en: 'Vault' }, target: '/vault' },
-  { label: { de: 'Team', en: 'Team' }, target: '/team' },
-];
+/** The sidebar's navigation links, from the registered areas. */
+export const navLinks: readonly SidebarLink[] = sidebarLinks(AREAS);
 
-export type TabMarker = 'approvals' | 'unread' | 'live' | null;
-
-export const tabs: {
-  label: Text;
-  target: string;
-  current: (path: string) => boolean;
-  marker: TabMarker;
-}[] = [
-  {
-    label: { de: 'Start', en: 'Home' },
-    target: '/',
-    current: (p) => p === '/',
-    marker: 'approvals',
-  },
-  {
-    label: { de: 'Chats', en: 'Chats' },
-    target: '/chats',
-    current: (p) => p.startsWith('/chat'),
-    marker: 'unread',
-  },
-  {
-    label: { de: 'Anrufe', en: 'Calls' },
-    target: '/calls',
-    current: (p) => p.startsWith('/calls'),
-    marker: 'live',
-  },
-  {
-    label: { de: 'Murra', en: 'Murra' },
-    target: '/bots',
-    current: (p) => p.startsWith('/bots'),
-    marker: null,
-  },
-  {
-    label: { de: 'Mehr', en: 'More' },
-    target: '/more',
-    current: (p) =>
-      ['/more', '/routines', '/computers', '/integrations', '/vault', '/team', '/settings'].some(
-        (prefix) => p.startsWith(prefix),
-      ),
-    marker: null,
-  },
-];
+/** The narrow layout's tabs, from the registered areas. */
+export const tabs: readonly TabEntry[] = tabEntries(AREAS);
 
 export const PINNED_MAX = 4;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatEuro, spendBanner, type SpendLevel, type SpendSummary } from './spend-banner';
+import { spendBanner, type SpendLevel, type SpendSummary } from './spend-banner';
 
 const spend = (eur: number, ok = true, limitEur: number | null = 100): SpendSummary => ({
   ok,
@@ -31,10 +31,5 @@ describe('spend banner', () => {
     ],
   ])('%s', (_name, summary, hidden, expected) => {
     expect(spendBanner(summary, hidden)).toEqual(expected);
-  });
-
-  it('formats euros in German and British English', () => {
-    expect(formatEuro(80, 'de').replace(/\s/g, ' ')).toBe('80,00 €');
-    expect(formatEuro(80, 'en')).toBe('€80.00');
   });
 });

@@ -1,11 +1,9 @@
 // Which AI-spend warning the frame shows, from the workspace's spend summary.
 // "near" can be hidden by the person for the life of the frame; "over" cannot.
 
-export interface SpendSummary {
-  ok: boolean;
-  eur: number;
-  limitEur: number | null;
-}
+import type { Spend } from '../store/types';
+
+export type SpendSummary = Spend;
 
 export type SpendLevel = 'near' | 'over';
 
@@ -28,12 +26,4 @@ export function spendBanner(
   // eur * 100 / limit keeps one rounding step fewer than ratio * 100.
   const percent = Math.floor((spend.eur * 100) / spend.limitEur);
   return { level, percent, eur: spend.eur, limitEur: spend.limitEur };
-}
-
-/** Euro amounts in German or British English formatting. */
-export function formatEuro(amount: number, lang: 'de' | 'en'): string {
-  return new Intl.NumberFormat(lang === 'de' ? 'de-DE' : 'en-GB', {
-    style: 'currency',
-    currency: 'EUR',
-  }).format(amount);
 }

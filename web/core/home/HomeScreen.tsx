@@ -1,8 +1,7 @@
 // Home at "/": what needs the person now, what the murra is doing and what got done today.
 import { useState } from 'preact/hooks';
-import { openBotChat } from '../../screens/conversations/open-bot-chat';
 import { BotAvatar } from '../avatars';
-import { ApprovalCard } from '../../screens/conversations/ApprovalCard';
+import { ApprovalCard, openBotChat } from '../../screens/conversations';
 import { navigate } from '../boot/router';
 import { formatClock } from '../format';
 import {

@@ -1,7 +1,7 @@
 // Sign-in against a real HTTP service; the desktop shell's script bridge is played by
 // a small object on window, as the shell itself cannot run inside the unit tests.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startTestService, type TestService } from '../api/test-service';
+import { startTestService, type TestService } from '../testing/test-service';
 
 let service: TestService;
 beforeAll(async () => {

@@ -22,6 +22,7 @@ export { nameOf, rememberNames } from './names';
 export { normalizeMessage } from './normalize';
 export * as rules from './rules';
 export { chatOnScreen, TERMINAL_LINES } from './rules';
+export type { Viewing } from './rules';
 export {
   authorName,
   botById,

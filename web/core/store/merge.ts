@@ -1,5 +1,6 @@
 // The merge rules, each one store update. Service answers and live events fold single
-// records into the store through these.
+// records into the store through these; what the page shows now is read here, so the rules
+// themselves stay pure.
 import * as rules from './rules';
 import { update } from './store';
 import type {
@@ -23,12 +24,20 @@ export function patchMessage(id: string, change: (message: Message) => Message):
   update((s) => rules.patchedMessage(s, id, change));
 }
 
+/** Where the person is looking now; nothing is on screen without a page. */
+function viewingNow(): rules.Viewing {
+  if (typeof location === 'undefined' || typeof document === 'undefined') {
+    return { path: '', visible: false };
+  }
+  return { path: location.pathname, visible: document.visibilityState === 'visible' };
+}
+
 /**
  * A normalised message is replaced where it stands, takes the place of the matching
  * optimistic message, or is appended (raising its chat's `unread` when it is not on screen).
  */
 export function upsertMessage(message: Message): void {
-  update((s) => rules.upsertedMessage(s, message));
+  update((s) => rules.upsertedMessage(s, message, viewingNow()));
 }
 
 /** A bot record from the service; the bot's current status is kept, its direct chats renamed. */

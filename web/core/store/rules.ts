@@ -21,11 +21,16 @@ type Slices = Partial<State>;
 /** Terminal lines kept per computer. */
 export const TERMINAL_LINES = 400;
 
+/** What the person has in front of them: the location path and whether the page is visible. */
+export interface Viewing {
+  readonly path: string;
+  readonly visible: boolean;
+}
+
 /** Whether a chat is in front of the person: its path is open and the page is visible. */
-export function chatOnScreen(chatId: string): boolean {
-  if (typeof location === 'undefined' || typeof document === 'undefined') return false;
-  if (document.visibilityState !== 'visible') return false;
-  const path = location.pathname;
+export function chatOnScreen(chatId: string, viewing: Viewing): boolean {
+  if (!viewing.visible) return false;
+  const { path } = viewing;
   return path === `/chat/${chatId}` || path === `/chat/${encodeURIComponent(chatId)}`;
 }
 
@@ -46,11 +51,7 @@ export function patchedMessage(
   return { messages: state.messages.replaceAt(position, change(current)) };
 }
 
-export function upsertedMessage(
-  state: State,
-  message: Message,
-  onScreen: (chatId: string) => boolean = chatOnScreen,
-): Slices {
+export function upsertedMessage(state: State, message: Message, viewing: Viewing): Slices {
   const { messages } = state;
   const position = messages.indexOf(message.id);
   if (position >= 0) return { messages: messages.replaceAt(position, message) };
@@ -67,7 +68,7 @@ export function upsertedMessage(
   }
 
   const appended = messages.append(message);
-  if (message.author !== state.me && !onScreen(message.chatId)) {
+  if (message.author !== state.me && !chatOnScreen(message.chatId, viewing)) {
     const at = positionOf(state.chats, message.chatId);
     if (at >= 0) {
       const chat = state.chats[at];

@@ -10,6 +10,7 @@ import { decidedLine, waitingLine } from './approval-texts';
 import { CheckMark, CrossMark, ToolIcon, actionTool } from './icons';
 import { decideApproval } from './operations';
 import { texts } from './texts';
+import './approval-card.css';
 
 const FIXED_WIDTH = new Set(['command', 'hub', 'write']);
 

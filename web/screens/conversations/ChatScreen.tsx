@@ -2,15 +2,15 @@
 // and the place of the details column (a side sheet on narrower windows).
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { BotAvatar } from '../../core/avatars';
-import type { ScreenProps } from '../../core/boot/screens';
 import { formatDuration } from '../../core/format';
 import { linkClick } from '../../core/frame/nav';
 import { findById } from '../../core/store/id-index';
 import { shallowEqual, useSelect } from '../../core/store';
 import type { ApprovalMessage, Bot, Call, Chat, State } from '../../core/store/types';
+import type { ScreenProps } from '../../core/registry';
 import { useTranslate } from '../../core/text';
 import { EmptyState, IconButton, LiveDot, Sheet } from '../../core/ui';
-import { modelDisplayName, readModelId } from '../bots/model-names';
+import { modelDisplayName, readModelId } from '../bots';
 import { elapsedSeconds } from './call-texts';
 import { CallSheet } from './CallSheet';
 import { Composer } from './Composer';

@@ -1,6 +1,6 @@
 // Call details shared by the call card, the live-call bar and the call sheet.
 import { endpoints } from '../../core/api';
-import { upsertCall, type Call } from '../../core/store';
+import { upsertCall } from '../../core/store';
 
 /** Whole seconds since a live call began, never below 0. */
 export function elapsedSeconds(startedAt: number | undefined, now: number): number {
@@ -28,7 +28,7 @@ export function counterpartInitials(counterpart: string): string {
 export async function loadCall(callId: string): Promise<void> {
   try {
     const answer = await endpoints.getCall(callId);
-    const call = answer?.call as unknown as Call | undefined;
+    const call = answer?.call;
     if (call && typeof call.id === 'string') upsertCall(call);
   } catch {
     // the sheet keeps saying the transcript is loading until the call changes

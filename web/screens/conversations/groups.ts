@@ -4,8 +4,8 @@ import { describeError, endpoints } from '../../core/api';
 import { upsertChat, type ServiceChat } from '../../core/store';
 import { showToast } from '../../core/toast/toast';
 
-function chatOf(answer: { chat?: unknown } | null): ServiceChat {
-  const chat = answer?.chat as unknown as ServiceChat | undefined;
+function chatOf(answer: { chat?: ServiceChat } | null): ServiceChat {
+  const chat = answer?.chat;
   if (!chat || typeof chat.id !== 'string') throw new Error('answer without chat');
   return chat;
 }

@@ -1,6 +1,6 @@
 // My direct chat with a bot, created at the service when there is none yet.
 import { describeError, endpoints } from '../../core/api';
-import { directBotChat, get, upsertChat, type ServiceChat } from '../../core/store';
+import { directBotChat, get, upsertChat } from '../../core/store';
 import { showToast } from '../../core/toast/toast';
 
 const notOpened = { de: 'Der Chat ließ sich nicht öffnen.', en: 'The chat could not be opened.' };
@@ -11,7 +11,7 @@ export async function openBotChat(botId: string): Promise<string | null> {
   if (existing) return existing.id;
   try {
     const answer = await endpoints.openBotChatCall(botId);
-    const chat = answer?.chat as unknown as ServiceChat | undefined;
+    const chat = answer?.chat;
     if (!chat || typeof chat.id !== 'string') throw new Error('answer without chat');
     upsertChat(chat);
     return chat.id;

@@ -9,7 +9,6 @@ import {
   upsertMessage,
   type ApprovalMessage,
   type Message,
-  type ServiceMessage,
 } from '../../core/store';
 import { positionOf, replaceAt } from '../../core/store/id-index';
 import { formatClock } from '../../core/format';
@@ -54,7 +53,7 @@ export async function sendMessage(chatId: string, text: string): Promise<void> {
   update((s) => ({ messages: s.messages.append(optimistic) }));
   try {
     const answer = await endpoints.sendMessage(chatId, trimmed);
-    const message = answer?.message as unknown as ServiceMessage | undefined;
+    const message = answer?.message;
     if (!message || typeof message.id !== 'string') throw new Error('answer without message');
     upsertMessage(normalizeMessage(message));
   } catch (error) {
@@ -71,7 +70,7 @@ export async function loadOlderMessages(chatId: string): Promise<number> {
   if (!oldest?.sentAt) return 0;
   try {
     const answer = await endpoints.olderMessages(chatId, oldest.sentAt);
-    const raw = (answer?.messages ?? []) as unknown as ServiceMessage[];
+    const raw = answer?.messages ?? [];
     if (!Array.isArray(raw)) return 0;
     let added = 0;
     update((s) => {

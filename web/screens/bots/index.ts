@@ -1,0 +1,58 @@
+// The bots area: the bots list, a new bot, the bot screen and routines; and how a model
+// identifier reads, which other areas show.
+import type { Area } from '../../core/registry';
+import { BotsIcon, RoutineIcon } from '../../core/ui/icons';
+
+export const botsArea: Area = {
+  name: 'bots',
+  routes: [
+    {
+      name: 'bots',
+      path: '/bots',
+      title: { de: 'Murra', en: 'Murra' },
+      icon: BotsIcon,
+      order: 40,
+      sidebar: { label: { de: 'Murra', en: 'Murra' } },
+      tab: { label: { de: 'Murra', en: 'Murra' }, marker: null },
+      goto: { label: { de: 'Murra', en: 'Murra' } },
+    },
+    // Before "/bots/:id", which would take "new" as a bot id.
+    { name: 'newBot', path: '/bots/new', title: { de: 'Neuer Bot', en: 'New bot' } },
+    { name: 'bot', path: '/bots/:id', title: { de: 'Bot', en: 'Bot' } },
+    {
+      name: 'routines',
+      path: '/routines',
+      title: { de: 'Routinen', en: 'Routines' },
+      icon: RoutineIcon,
+      order: 50,
+      sidebar: { label: { de: 'Routinen', en: 'Routines' } },
+      underTab: 'more',
+      goto: { label: { de: 'Routinen', en: 'Routines' } },
+    },
+  ],
+  actions: [
+    {
+      key: 'new-bot',
+      order: 10,
+      label: { de: 'Neuen Bot erstellen', en: 'Create a new bot' },
+      to: '/bots/new',
+    },
+    {
+      key: 'new-routine',
+      order: 30,
+      label: { de: 'Routine anlegen', en: 'Add a routine' },
+      to: '/routines?new=1',
+    },
+  ],
+};
+
+export {
+  CLAUDE_MODELS,
+  DEFAULT_CLAUDE_MODEL,
+  KEY_PROVIDERS,
+  isHostedClaude,
+  modelDisplayName,
+  providerName,
+  readModelId,
+} from './model-names';
+export type { ClaudeModel, ModelId } from './model-names';
