@@ -3,7 +3,7 @@
 // program holding 1,000 open event streams, and the delay from a change to its event on all
 // of them (median, p99). Run by bench/cloud.sh; it reports figures and never fails on them.
 import { readFileSync } from 'node:fs';
-import { addMember, call, createAccount, startCloud } from '../tests/support/cloud';
+import { TestCloud, type RecordKind } from '../tests/support/cloud';
 
 const PEOPLE = 50;
 const BOTS = 100;
@@ -22,24 +22,21 @@ function residentMb(pid: number): number {
   return kb / 1024;
 }
 
-async function bulk(url: string, workspaceId: string, kind: string, records: unknown[]) {
+async function bulk(cloud: TestCloud, workspaceId: string, kind: RecordKind, records: object[]) {
   for (let i = 0; i < records.length; i += 2000) {
-    const answer = await call({ url }, 'POST', '/dev/records', {
-      body: { workspaceId, kind, records: records.slice(i, i + 2000) },
-    });
-    if (answer.status !== 201) throw new Error(`seeding ${kind}: ${answer.status}`);
+    await cloud.records(workspaceId, kind, records.slice(i, i + 2000));
   }
 }
 
 async function main() {
-  const cloud = await startCloud({ port: 0 });
+  const cloud = await TestCloud.start();
   try {
-    const owner = await createAccount(cloud, 'owner@bench.test', 'Owner Bench');
+    const owner = await cloud.account('owner@bench.test', 'Owner Bench');
     const ws = owner.workspaceId;
     const people = [owner];
     for (let i = 1; i < PEOPLE; i++) {
-      const p = await createAccount(cloud, `p${i}@bench.test`, `Person ${i}`);
-      await addMember(cloud, ws, p.personId, 'member');
+      const p = await cloud.account(`p${i}@bench.test`, `Person ${i}`);
+      await cloud.addMember(ws, p.personId, 'member');
       people.push(p);
     }
     const bots = Array.from({ length: BOTS }, (_, i) => ({
@@ -66,9 +63,9 @@ async function main() {
       sentAt: new Date(base + i * 1000).toISOString(),
       text: { de: `Nachricht ${i} mit etwas Text darin`, en: `Message ${i} with some text in it` },
     }));
-    await bulk(cloud.url, ws, 'bot', bots);
-    await bulk(cloud.url, ws, 'chat', chats);
-    await bulk(cloud.url, ws, 'message', messages);
+    await bulk(cloud, ws, 'bot', bots);
+    await bulk(cloud, ws, 'chat', chats);
+    await bulk(cloud, ws, 'message', messages);
 
     // Latency is the service's: from the request to the answer's last byte. Decoding and
     // parsing the JSON is the client's own work and is shown apart (Node's text decoder is
@@ -139,9 +136,7 @@ async function main() {
 
     for (let round = 0; round < ROUNDS; round++) {
       const sentAt = performance.now();
-      await call(cloud, 'POST', '/dev/events', {
-        body: { workspaceId: ws, event: { type: 'bench', sentAt } },
-      });
+      await cloud.event(ws, { type: 'bench', sentAt });
       const deadline = performance.now() + 5000;
       while (received.some((r) => r.length <= round) && performance.now() < deadline) {
         await new Promise((r) => setTimeout(r, 5));

@@ -3,7 +3,7 @@
 // stream (median, p99), and messages per second stored and fanned out to 100 streams.
 // Run by bench/cloud-chat.sh.
 import { startFakeModel } from '../tests/support/fake-model';
-import { TestCloud, type MurraEvent } from '../tests/support/conversation-cloud';
+import { TestCloud, type StreamEvent } from '../tests/support/cloud';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
@@ -18,7 +18,7 @@ function percentile(sorted: number[], p: number): number {
 async function main() {
   const key = 'sk-bench';
   const model = await startFakeModel({ keys: [key], reply: () => 'ok, erledigt' });
-  const cloud = await TestCloud.start({ MURRA_PROVIDER_URL_ANTHROPIC: model.url });
+  const cloud = await TestCloud.start({ env: { MURRA_PROVIDER_URL_ANTHROPIC: model.url } });
   try {
     const ada = await cloud.account('ada@bench.test', 'Ada');
     const ben = await cloud.member(ada, 'ben@bench.test', 'Ben');
@@ -34,7 +34,7 @@ async function main() {
       const started = performance.now();
       await cloud.call(ada, 'POST', `/api/chats/${group.id}/messages`, { text: `Runde ${i}` });
       await watcher.waitFor(
-        (e: MurraEvent) => e.type === 'message.delta' && watcher.events.indexOf(e) >= seen,
+        (e: StreamEvent) => e.type === 'message.delta' && watcher.events.indexOf(e) >= seen,
       );
       latencies.push(performance.now() - started);
       await watcher.waitFor(
@@ -65,7 +65,7 @@ async function main() {
       }),
     );
     const stored = performance.now();
-    const created = (e: MurraEvent) =>
+    const created = (e: StreamEvent) =>
       e.type === 'message.created' && (e.message as Json).chatId === quiet.id;
     await Promise.all(
       streams.map((st) =>
@@ -81,7 +81,7 @@ async function main() {
         `(${((FANOUT_MESSAGES * STREAMS) / seconds).toFixed(0)} events/s)`,
     );
   } finally {
-    await cloud.stop();
+    await cloud.dispose();
     await model.close();
   }
 }

@@ -1,15 +1,8 @@
 // In Chromium against the real local cloud: how long a chat holding 5,000 messages takes to
 // render, and the frame rate while 500 "message.delta" events stream into its last message.
 import { join } from 'node:path';
-import {
-  CLOUD_URL,
-  openBrowser,
-  presetSession,
-  seedAccount,
-  seedRecord,
-  sendEvent,
-  startCloud,
-} from '../../tests/browser/harness';
+import { CLOUD_URL } from '../../tests/support/cloud';
+import { openBrowser, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
 
 // Bundled into a cache folder, so the front end is found from the repository root (the cwd).
@@ -30,9 +23,9 @@ async function main(): Promise<void> {
     args: ['--recent-messages-per-chat', String(MESSAGES + 10)],
   });
   try {
-    const me = await seedAccount('bench-chat@example.org', 'Bea Bench');
+    const me = await cloud.account('bench-chat@example.org', 'Bea Bench');
     const ws = me.workspaceId;
-    await seedRecord(
+    await cloud.record(
       ws,
       'bot',
       testBot('b_bench', 'Nova', {
@@ -41,7 +34,7 @@ async function main(): Promise<void> {
         createdBy: me.personId,
       }),
     );
-    await seedRecord(ws, 'chat', {
+    await cloud.record(ws, 'chat', {
       id: 'c_big',
       kind: 'bot',
       title: { de: 'Nova', en: 'Nova' },
@@ -52,7 +45,7 @@ async function main(): Promise<void> {
     for (let i = 0; i <= MESSAGES; i++) {
       const last = i === MESSAGES;
       jobs.push(
-        seedRecord(ws, 'message', {
+        cloud.record(ws, 'message', {
           id: last ? 'm_stream' : `m${i}`,
           chatId: 'c_big',
           author: last || i % 2 ? 'b_bench' : me.personId,
@@ -116,7 +109,7 @@ async function main(): Promise<void> {
       });
       const began = Date.now();
       for (let i = 0; i < DELTAS; i++) {
-        await sendEvent(ws, { type: 'message.delta', id: 'm_stream', text: `wort${i} ` });
+        await cloud.event(ws, { type: 'message.delta', id: 'm_stream', text: `wort${i} ` });
       }
       await page.waitForFunction(
         (n) =>

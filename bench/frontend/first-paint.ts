@@ -1,13 +1,7 @@
 // Times, in Chromium against the real local cloud, how long the front end takes from the
 // bootstrap answer to the first paint of the loaded frame, for a large seeded workspace.
-import {
-  CLOUD_URL,
-  openBrowser,
-  presetSession,
-  seedAccount,
-  seedRecord,
-  startCloud,
-} from '../../tests/browser/harness';
+import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
+import { openBrowser, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
 
 const BOTS = 40;
@@ -18,7 +12,7 @@ const RUNS = 5;
 const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
 const colors = ['#6f95ff', '#3fcf8a', '#f2a13a', '#b394ff', '#ff8fb1', '#4fd1e8'];
 
-async function seed(workspaceId: string, me: string): Promise<void> {
+async function seed(cloud: TestCloud, workspaceId: string, me: string): Promise<void> {
   const jobs: Promise<unknown>[] = [];
   const flush = async () => {
     await Promise.all(jobs);
@@ -26,7 +20,7 @@ async function seed(workspaceId: string, me: string): Promise<void> {
   };
   for (let i = 0; i < BOTS; i++) {
     jobs.push(
-      seedRecord(
+      cloud.record(
         workspaceId,
         'bot',
         testBot(`b${i}`, `Bot${i}`, {
@@ -45,7 +39,7 @@ async function seed(workspaceId: string, me: string): Promise<void> {
   for (let i = 0; i < CHATS; i++) {
     const group = i % 3 === 0;
     jobs.push(
-      seedRecord(workspaceId, 'chat', {
+      cloud.record(workspaceId, 'chat', {
         id: `c${i}`,
         kind: group ? 'group' : 'bot',
         title: {
@@ -60,7 +54,7 @@ async function seed(workspaceId: string, me: string): Promise<void> {
   for (let i = 0; i < MESSAGES; i++) {
     const at = new Date(Date.UTC(2026, 11, 16, 8, 0, 0) + i * 1000).toISOString();
     jobs.push(
-      seedRecord(workspaceId, 'message', {
+      cloud.record(workspaceId, 'message', {
         id: `m${i}`,
         chatId: `c${i % CHATS}`,
         author: i % 2 ? `b${i % BOTS}` : me,
@@ -85,8 +79,8 @@ async function main(): Promise<void> {
   const cloud = await startCloud();
   const browser = await openBrowser();
   try {
-    const account = await seedAccount('bench@example.org', 'Bea Bench');
-    await seed(account.workspaceId, account.personId);
+    const account = await cloud.account('bench@example.org', 'Bea Bench');
+    await seed(cloud, account.workspaceId, account.personId);
     await presetSession(browser.context, account.token);
     await browser.context.addInitScript(() => {
       const w = window as unknown as { __framePaintAt?: number };

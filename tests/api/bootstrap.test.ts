@@ -1,30 +1,23 @@
 // The bootstrap's messages: the newest few of every chat the person may see, oldest first
 // across chats (ties by id), whatever order they were stored in.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  addMember,
-  call,
-  createAccount,
-  seedRecord,
-  startCloud,
-  type Cloud,
-} from '../support/cloud';
+import { TestCloud } from '../support/cloud';
 
-let cloud: Cloud;
+let cloud: TestCloud;
 beforeAll(async () => {
-  cloud = await startCloud({ port: 0, args: ['--recent-messages-per-chat', '2'] });
+  cloud = await TestCloud.start({ port: 0, args: ['--recent-messages-per-chat', '2'] });
 });
 afterAll(() => cloud?.dispose());
 
 describe('bootstrap messages', () => {
   it('keeps the newest per chat, orders them by time then id, hides private chats', async () => {
-    const owner = await createAccount(cloud, 'boot@example.org', 'Boot Owner');
-    const other = await createAccount(cloud, 'boot2@example.org', 'Boot Other');
+    const owner = await cloud.account('boot@example.org', 'Boot Owner');
+    const other = await cloud.account('boot2@example.org', 'Boot Other');
     const ws = owner.workspaceId;
-    await addMember(cloud, ws, other.personId, 'member');
-    await seedRecord(cloud, ws, 'bot', { id: 'b1', name: 'Kim' });
-    await seedRecord(cloud, ws, 'chat', { id: 'g', kind: 'group', members: ['b1'] });
-    await seedRecord(cloud, ws, 'chat', { id: 'dm', kind: 'bot', members: ['b1', other.personId] });
+    await cloud.addMember(ws, other.personId, 'member');
+    await cloud.record(ws, 'bot', { id: 'b1', name: 'Kim' });
+    await cloud.record(ws, 'chat', { id: 'g', kind: 'group', members: ['b1'] });
+    await cloud.record(ws, 'chat', { id: 'dm', kind: 'bot', members: ['b1', other.personId] });
     // Stored out of order; "g3a"/"g3b" share a time.
     const seeded: Array<[string, string, string]> = [
       ['g4', 'g', '2026-01-04T00:00:00Z'],
@@ -37,7 +30,7 @@ describe('bootstrap messages', () => {
       ['d0', 'dm', '2026-01-01T06:00:00Z'],
     ];
     for (const [id, chatId, sentAt] of seeded) {
-      await seedRecord(cloud, ws, 'message', {
+      await cloud.record(ws, 'message', {
         id,
         chatId,
         author: 'b1',
@@ -47,10 +40,11 @@ describe('bootstrap messages', () => {
       });
     }
     const ids = async (who: { token: string }) => {
-      const boot = await call<{ messages: Array<{ id: string }> }>(cloud, 'GET', '/api/bootstrap', {
-        token: who.token,
-        workspace: ws,
-      });
+      const boot = await cloud.call<{ messages: Array<{ id: string }> }>(
+        { token: who.token, workspaceId: ws },
+        'GET',
+        '/api/bootstrap',
+      );
       expect(boot.status).toBe(200);
       return boot.body.messages.map((m) => m.id);
     };

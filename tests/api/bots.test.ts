@@ -1,14 +1,14 @@
 // Bots over real HTTP: the record's shape, name rules, who may manage a bot, and deletion
 // with everything that hangs on it.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
 let cloud: TestCloud;
-let owner: Person;
-let member: Person;
-let other: Person;
+let owner: Account;
+let member: Account;
+let other: Account;
 
 beforeAll(async () => {
   cloud = await TestCloud.start();
@@ -18,7 +18,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await cloud?.stop();
+  await cloud?.dispose();
 });
 
 describe('bot records', () => {
@@ -96,7 +96,7 @@ describe('bot records', () => {
 describe('who may manage a bot', () => {
   it('lets the creator and admins change it, anyone pin it, nobody else change or delete it', async () => {
     const bot = (await cloud.call<Json>(member, 'POST', '/api/bots', { name: 'Rex' })).body.bot;
-    const cases: [Person, Json, number][] = [
+    const cases: [Account, Json, number][] = [
       [other, { model: 'claude-haiku-5-5' }, 403],
       [other, { instructions: 'x' }, 403],
       [other, { pinned: true }, 200],
@@ -123,10 +123,11 @@ describe('deleting a bot', () => {
     const group = (
       await cloud.call<Json>(owner, 'POST', '/api/chats', { title: 'G', bots: [bot.id] })
     ).body.chat;
-    await cloud.call(null, 'POST', '/dev/records', {
-      workspaceId: owner.workspaceId,
-      kind: 'routine',
-      record: { id: 'rt_1', botId: bot.id, chatId: group.id, title: 'R' },
+    await cloud.record(owner.workspaceId, 'routine', {
+      id: 'rt_1',
+      botId: bot.id,
+      chatId: group.id,
+      title: 'R',
     });
     const events = await cloud.events(other);
     expect((await cloud.call(owner, 'DELETE', `/api/bots/${bot.id}`)).status).toBe(200);

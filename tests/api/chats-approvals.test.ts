@@ -2,14 +2,15 @@
 // clock, refused deciders told the true state, and the outcome handed back to the bot.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
+import { approvalRecord } from '../support/records';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
 let cloud: TestCloud;
 let model: FakeModelServer;
-let ada: Person;
-let ben: Person;
+let ada: Account;
+let ben: Account;
 let botId: string;
 let groupId: string;
 let seq = 0;
@@ -17,35 +18,27 @@ const key = 'sk-approval-test-1';
 
 async function seedApproval(extra: Json = {}): Promise<Json> {
   seq += 1;
-  const record = {
+  const record = approvalRecord({
     id: `msg_appr_${seq}`,
     chatId: groupId,
     author: botId,
-    at: new Date().toISOString(),
-    kind: 'approval',
     approvalId: `apr_${seq}`,
-    state: 'pending',
-    action: 'command',
     title: { de: 'Befehl ausführen', en: 'Run command' },
-    body: { de: 'rm -rf build', en: 'rm -rf build' },
-    approveLabel: { de: 'Ausführen', en: 'Run' },
+    body: 'rm -rf build',
     destructive: true,
     ...extra,
-  };
-  const answer = await cloud.call(null, 'POST', '/dev/records', {
-    workspaceId: ada.workspaceId,
-    kind: 'message',
-    record,
   });
-  expect(answer.status).toBe(201);
+  await cloud.record(ada.workspaceId, 'message', record);
   return record;
 }
 
 beforeAll(async () => {
   model = await startFakeModel({ keys: [key], reply: () => 'Mache ich.' });
   cloud = await TestCloud.start({
-    MURRA_PROVIDER_URL_ANTHROPIC: model.url,
-    MURRA_APPROVAL_SECONDS: '3600',
+    env: {
+      MURRA_PROVIDER_URL_ANTHROPIC: model.url,
+      MURRA_APPROVAL_SECONDS: '3600',
+    },
   });
   ada = await cloud.account('ada@example.test', 'Ada Lovelace');
   ben = await cloud.member(ada, 'ben@example.test', 'Ben Okafor');
@@ -56,7 +49,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await cloud?.stop();
+  await cloud?.dispose();
   await model?.close();
 });
 
@@ -130,7 +123,7 @@ describe('expiry', () => {
   it('expires open approvals on the moved clock, announces it, and then answers 409 expired', async () => {
     const approval = await seedApproval({ decider: ada.personId });
     const events = await cloud.events(ben);
-    await cloud.call(null, 'POST', '/dev/clock', { offsetSeconds: 3601 });
+    await cloud.moveClock(3601);
     const expired = await events.waitFor(
       (e) => e.type === 'message.updated' && (e.message as Json).id === approval.id,
     );

@@ -1,13 +1,13 @@
 // Chats and messages over real HTTP: groups and their visibility, bot chats, posting, paging
 // and the bootstrap's recent messages.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
 let cloud: TestCloud;
-let ada: Person;
-let ben: Person;
+let ada: Account;
+let ben: Account;
 let botId: string;
 let botChatId: string;
 
@@ -24,7 +24,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await cloud?.stop();
+  await cloud?.dispose();
 });
 
 describe('groups', () => {
@@ -194,15 +194,7 @@ describe('messages', () => {
         at: `2026-01-01T00:00:0${i}.000Z`,
         ...extra,
       };
-      expect(
-        (
-          await cloud.call(null, 'POST', '/dev/records', {
-            workspaceId: ada.workspaceId,
-            kind: 'message',
-            record,
-          })
-        ).status,
-      ).toBe(201);
+      await cloud.record(ada.workspaceId, 'message', record);
     }
     const boot = await cloud.call<Json>(ada, 'GET', '/api/bootstrap');
     const seeded = boot.body.messages.filter((m: Json) => String(m.id).startsWith('seed_'));

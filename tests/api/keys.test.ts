@@ -5,23 +5,25 @@ import { readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
 let cloud: TestCloud;
 let model: FakeModelServer;
-let owner: Person;
-let admin: Person;
-let member: Person;
+let owner: Account;
+let admin: Account;
+let member: Account;
 const secret = 'sk-test-very-secret-key-7f3a';
 
 beforeAll(async () => {
   model = await startFakeModel({ keys: [secret], models: ['m-small', 'm-large'] });
   cloud = await TestCloud.start({
-    MURRA_PROVIDER_URL_ANTHROPIC: model.url,
-    MURRA_PROVIDER_URL_OPENAI: `${model.url}/v1`,
-    MURRA_PROVIDER_URL_GROQ: 'http://127.0.0.1:9', // nothing listens there
+    env: {
+      MURRA_PROVIDER_URL_ANTHROPIC: model.url,
+      MURRA_PROVIDER_URL_OPENAI: `${model.url}/v1`,
+      MURRA_PROVIDER_URL_GROQ: 'http://127.0.0.1:9', // nothing listens there
+    },
   });
   owner = await cloud.account('owner@example.test', 'Olga Owner');
   admin = await cloud.member(owner, 'admin@example.test', 'Ari Admin', 'admin');
@@ -29,7 +31,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await cloud?.stop();
+  await cloud?.dispose();
   await model?.close();
 });
 
@@ -124,7 +126,7 @@ describe('stored keys', () => {
     ]).toString();
     expect(dump).not.toContain(secret);
     expect(readFileSync(path.join(cloud.dataDir, 'murra-cloud.db')).includes(secret)).toBe(false);
-    expect(cloud.output.join('')).not.toContain(secret);
+    expect(cloud.log()).not.toContain(secret);
   });
 
   it('are removed by DELETE', async () => {

@@ -2,9 +2,9 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startCloud, type Cloud } from '../support/cloud';
+import { TestCloud } from '../support/cloud';
 
-let cloud: Cloud;
+let cloud: TestCloud;
 let webDir: string;
 beforeAll(async () => {
   webDir = mkdtempSync(path.join(tmpdir(), 'murra-web-'));
@@ -12,7 +12,7 @@ beforeAll(async () => {
   writeFileSync(path.join(webDir, 'index.html'), '<!doctype html><title>start page</title>');
   writeFileSync(path.join(webDir, 'assets', 'app-1.js'), 'console.log(1)');
   writeFileSync(path.join(webDir, 'manifest.webmanifest'), '{}');
-  cloud = await startCloud({ port: 0, webDir, testControl: false });
+  cloud = await TestCloud.start({ port: 0, webDir, testControl: false });
 });
 afterAll(async () => {
   await cloud?.dispose();

@@ -1,13 +1,6 @@
 import { createHash, randomBytes } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  call,
-  createAccount,
-  latestMail,
-  moveClock,
-  startCloud,
-  type Cloud,
-} from '../support/cloud';
+import { TestCloud } from '../support/cloud';
 
 const b64url = (bytes: Buffer) => bytes.toString('base64url');
 function makeChallenge() {
@@ -20,7 +13,7 @@ function form(fields: Record<string, string>) {
   return new URLSearchParams(fields).toString();
 }
 
-async function postForm(cloud: Cloud, path: string, fields: Record<string, string>) {
+async function postForm(cloud: TestCloud, path: string, fields: Record<string, string>) {
   return fetch(cloud.url + path, {
     method: 'POST',
     headers: { 'content-type': 'application/x-www-form-urlencoded' },
@@ -38,13 +31,14 @@ function hidden(html: string, name: string): string {
 /** Walks the cloud's pages as a browser would: e-mail, code from the outbox, consent. */
 /** POST /auth/desktop/start on the suite's cloud; the app's loopback callback by default. */
 function startDesktop(challenge: string, returnTo = 'http://127.0.0.1:5000/callback') {
-  return call<{ loginId: string; loginUrl: string }>(cloud, 'POST', '/auth/desktop/start', {
-    body: { challenge, returnTo },
+  return cloud.call<{ loginId: string; loginUrl: string }>(null, 'POST', '/auth/desktop/start', {
+    challenge,
+    returnTo,
   });
 }
 
 async function throughPages(
-  cloud: Cloud,
+  cloud: TestCloud,
   loginUrl: string,
   email: string,
   decision: 'allow' | 'deny',
@@ -56,7 +50,7 @@ async function throughPages(
   const codePage = await postForm(cloud, '/auth/login', { login: loginId, email, lang: 'de' });
   expect(codePage.status).toBe(200);
   expect(await codePage.text()).toContain('outbox');
-  const mail = await latestMail(cloud, email);
+  const mail = await cloud.mail(email);
   expect(mail.code).toMatch(/^\d{8}$/);
   const consentPage = await postForm(cloud, '/auth/code', {
     login: loginId,
@@ -75,10 +69,10 @@ async function throughPages(
   return new URL(back.headers.get('location')!);
 }
 
-let cloud: Cloud;
+let cloud: TestCloud;
 beforeAll(async () => {
-  cloud = await startCloud({ port: 0, allowOrigins: ['http://localhost:5190'] });
-  await createAccount(cloud, 'ada@example.org', 'Ada Lovelace');
+  cloud = await TestCloud.start({ port: 0, allowOrigins: ['http://localhost:5190'] });
+  await cloud.account('ada@example.org', 'Ada Lovelace');
 });
 afterAll(() => cloud?.dispose());
 
@@ -95,43 +89,49 @@ describe('desktop sign-in', () => {
     expect(back.searchParams.get('state')).toBe(start.body.loginId);
     const code = back.searchParams.get('code')!;
 
-    const wrong = await call(cloud, 'POST', '/auth/desktop/exchange', {
-      body: {
-        loginId: start.body.loginId,
-        code,
-        secret: makeChallenge().secret,
-        device: 'Desktop-App',
-      },
+    const wrong = await cloud.call(null, 'POST', '/auth/desktop/exchange', {
+      loginId: start.body.loginId,
+      code,
+      secret: makeChallenge().secret,
+      device: 'Desktop-App',
     });
     expect(wrong.status).toBe(400);
     expect(wrong.body.error).toBe('invalid_grant');
 
-    const right = await call<{ token: string }>(cloud, 'POST', '/auth/desktop/exchange', {
-      body: { loginId: start.body.loginId, code, secret, device: 'Desktop-App' },
+    const right = await cloud.call<{ token: string }>(null, 'POST', '/auth/desktop/exchange', {
+      loginId: start.body.loginId,
+      code,
+      secret,
+      device: 'Desktop-App',
     });
     expect(right.status).toBe(200);
-    const boot = await call<{ people: Array<{ email: string }> }>(cloud, 'GET', '/api/bootstrap', {
-      token: right.body.token,
-    });
+    const boot = await cloud.call<{ people: Array<{ email: string }> }>(
+      { token: right.body.token },
+      'GET',
+      '/api/bootstrap',
+    );
     expect(boot.status).toBe(200);
     expect(boot.body.people[0].email).toBe('ada@example.org');
 
-    const reused = await call(cloud, 'POST', '/auth/desktop/exchange', {
-      body: { loginId: start.body.loginId, code, secret, device: 'Desktop-App' },
+    const reused = await cloud.call(null, 'POST', '/auth/desktop/exchange', {
+      loginId: start.body.loginId,
+      code,
+      secret,
+      device: 'Desktop-App',
     });
     expect(reused.status).toBe(400);
 
     // Logout revokes the token; a second logout (and one with a made-up token) still succeeds.
-    expect((await call(cloud, 'POST', '/auth/logout', { token: right.body.token })).status).toBe(
+    expect((await cloud.call({ token: right.body.token }, 'POST', '/auth/logout')).status).toBe(
       200,
     );
-    expect((await call(cloud, 'GET', '/api/bootstrap', { token: right.body.token })).status).toBe(
+    expect((await cloud.call({ token: right.body.token }, 'GET', '/api/bootstrap')).status).toBe(
       401,
     );
-    expect((await call(cloud, 'POST', '/auth/logout', { token: right.body.token })).status).toBe(
+    expect((await cloud.call({ token: right.body.token }, 'POST', '/auth/logout')).status).toBe(
       200,
     );
-    expect((await call(cloud, 'POST', '/auth/logout', { token: 'nope' })).status).toBe(200);
+    expect((await cloud.call({ token: 'nope' }, 'POST', '/auth/logout')).status).toBe(200);
   });
 
   it('sends a declined consent back with error=denied and the state', async () => {
@@ -150,13 +150,11 @@ describe('desktop sign-in', () => {
       expect(start.status).toBe(200);
       const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'allow');
       expect(back.origin + back.pathname).toBe(`${origin}/auth/done`);
-      const done = await call(cloud, 'POST', '/auth/desktop/exchange', {
-        body: {
-          loginId: start.body.loginId,
-          code: back.searchParams.get('code'),
-          secret,
-          device: 'Browser',
-        },
+      const done = await cloud.call(null, 'POST', '/auth/desktop/exchange', {
+        loginId: start.body.loginId,
+        code: back.searchParams.get('code'),
+        secret,
+        device: 'Browser',
       });
       expect(done.status).toBe(200);
     }
@@ -172,8 +170,9 @@ describe('desktop sign-in', () => {
     'http://127.0.0.1:45123/callback?x=1',
     'javascript:alert(1)',
   ])('refuses the return address %s', async (returnTo) => {
-    const answer = await call(cloud, 'POST', '/auth/desktop/start', {
-      body: { challenge: makeChallenge().challenge, returnTo },
+    const answer = await cloud.call(null, 'POST', '/auth/desktop/start', {
+      challenge: makeChallenge().challenge,
+      returnTo,
     });
     expect(answer.status).toBe(400);
   });
@@ -185,7 +184,7 @@ describe('desktop sign-in', () => {
       '{"challenge":',
       [],
     ]) {
-      const answer = await call(cloud, 'POST', '/auth/desktop/start', { body });
+      const answer = await cloud.call(null, 'POST', '/auth/desktop/start', body);
       expect(answer.status).toBe(400);
     }
   });
@@ -194,21 +193,19 @@ describe('desktop sign-in', () => {
     const { secret, challenge } = makeChallenge();
     const start = await startDesktop(challenge);
     const back = await throughPages(cloud, start.body.loginUrl, 'ada@example.org', 'allow');
-    await moveClock(cloud, 600);
-    const late = await call(cloud, 'POST', '/auth/desktop/exchange', {
-      body: {
-        loginId: start.body.loginId,
-        code: back.searchParams.get('code'),
-        secret,
-        device: 'x',
-      },
+    await cloud.moveClock(600);
+    const late = await cloud.call(null, 'POST', '/auth/desktop/exchange', {
+      loginId: start.body.loginId,
+      code: back.searchParams.get('code'),
+      secret,
+      device: 'x',
     });
     expect(late.status).toBe(400);
 
     const second = await startDesktop(challenge);
     await postForm(cloud, '/auth/login', { login: second.body.loginId, email: 'ada@example.org' });
-    const mail = await latestMail(cloud, 'ada@example.org');
-    await moveClock(cloud, 700);
+    const mail = await cloud.mail('ada@example.org');
+    await cloud.moveClock(700);
     const tooLate = await postForm(cloud, '/auth/code', {
       login: second.body.loginId,
       code: mail.code!,
@@ -225,8 +222,8 @@ describe('desktop sign-in', () => {
     });
     expect(unknown.status).toBe(404);
     expect(await unknown.text()).toContain('/auth/register?login=');
-    const config = await call<{ registerUrl: string; hubUrl: string }>(
-      cloud,
+    const config = await cloud.call<{ registerUrl: string; hubUrl: string }>(
+      null,
       'GET',
       '/auth/config',
     );
@@ -240,7 +237,7 @@ describe('desktop sign-in', () => {
       email: 'New@Example.org',
     });
     expect(codePage.status).toBe(200);
-    const mail = await latestMail(cloud, 'new@example.org');
+    const mail = await cloud.mail('new@example.org');
     const consent = await postForm(cloud, '/auth/code', {
       login: start.body.loginId,
       code: mail.code!,
@@ -252,14 +249,17 @@ describe('desktop sign-in', () => {
       decision: 'allow',
     });
     const code = new URL(back.headers.get('location')!).searchParams.get('code');
-    const token = await call<{ token: string }>(cloud, 'POST', '/auth/desktop/exchange', {
-      body: { loginId: start.body.loginId, code, secret, device: 'Desktop-App' },
+    const token = await cloud.call<{ token: string }>(null, 'POST', '/auth/desktop/exchange', {
+      loginId: start.body.loginId,
+      code,
+      secret,
+      device: 'Desktop-App',
     });
-    const boot = await call<{
+    const boot = await cloud.call<{
       workspace: { timeZone: string; ownerId: string };
       role: string;
       me: string;
-    }>(cloud, 'GET', '/api/bootstrap', { token: token.body.token });
+    }>({ token: token.body.token }, 'GET', '/api/bootstrap');
     expect(boot.body.role).toBe('owner');
     expect(boot.body.workspace.ownerId).toBe(boot.body.me);
     expect(boot.body.workspace.timeZone).toBe('Europe/Berlin');
@@ -267,13 +267,13 @@ describe('desktop sign-in', () => {
 });
 
 describe('sign-in brakes', () => {
-  let strict: Cloud;
+  let strict: TestCloud;
   beforeAll(async () => {
-    strict = await startCloud({
+    strict = await TestCloud.start({
       port: 0,
       args: ['--limit-starts', '3', '--limit-code-tries', '3', '--limit-mails', '2'],
     });
-    await createAccount(strict, 'eve@example.org', 'Eve');
+    await strict.account('eve@example.org', 'Eve');
   });
   afterAll(() => strict?.dispose());
 
@@ -281,12 +281,15 @@ describe('sign-in brakes', () => {
     const starts = [];
     for (let i = 0; i < 4; i++) {
       starts.push(
-        await call<{ loginId: string; error?: string }>(strict, 'POST', '/auth/desktop/start', {
-          body: {
+        await strict.call<{ loginId: string; error?: string }>(
+          null,
+          'POST',
+          '/auth/desktop/start',
+          {
             challenge: makeChallenge().challenge,
             returnTo: 'http://127.0.0.1:5000/callback',
           },
-        }),
+        ),
       );
     }
     expect(starts.map((s) => s.status)).toEqual([200, 200, 200, 429]);
@@ -309,7 +312,7 @@ describe('sign-in brakes', () => {
     }
     expect(tries).toEqual([400, 400, 400, 429]);
     // Even the right code is refused while the brake holds.
-    const mail = await latestMail(strict, 'eve@example.org');
+    const mail = await strict.mail('eve@example.org');
     expect((await postForm(strict, '/auth/code', { login, code: mail.code! })).status).toBe(429);
   });
 });

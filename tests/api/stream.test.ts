@@ -1,19 +1,10 @@
 import net from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  addMember,
-  call,
-  createAccount,
-  openStream,
-  seedRecord,
-  sendEvent,
-  startCloud,
-  type Cloud,
-} from '../support/cloud';
+import { TestCloud } from '../support/cloud';
 
-let cloud: Cloud;
+let cloud: TestCloud;
 beforeAll(async () => {
-  cloud = await startCloud({ port: 0, args: ['--keep-alive-seconds', '1'] });
+  cloud = await TestCloud.start({ port: 0, args: ['--keep-alive-seconds', '1'] });
 });
 afterAll(() => cloud?.dispose());
 
@@ -64,7 +55,7 @@ function rawLines(
 
 describe('event stream', () => {
   it('frames events exactly and sends keep-alive comments', async () => {
-    const owner = await createAccount(cloud, 'frame@example.org', 'Fr Ame');
+    const owner = await cloud.account('frame@example.org', 'Fr Ame');
     const linesPromise = rawLines(
       owner.token,
       owner.workspaceId,
@@ -73,7 +64,7 @@ describe('event stream', () => {
         lines.includes(': keep-alive'),
     );
     await new Promise((r) => setTimeout(r, 300));
-    await sendEvent(cloud, owner.workspaceId, { type: 'ping', n: 1 });
+    await cloud.event(owner.workspaceId, { type: 'ping', n: 1 });
     const lines = await linesPromise;
     expect(lines[0]).toMatch(/^HTTP\/1\.1 200/);
     expect(lines[0].toLowerCase()).toContain('content-type: text/event-stream');
@@ -85,50 +76,42 @@ describe('event stream', () => {
   });
 
   it('brings every change to a second person, private records only to their people', async () => {
-    const owner = await createAccount(cloud, 'one@example.org', 'One');
-    const second = await createAccount(cloud, 'two@example.org', 'Two');
-    const third = await createAccount(cloud, 'three@example.org', 'Three');
+    const owner = await cloud.account('one@example.org', 'One');
+    const second = await cloud.account('two@example.org', 'Two');
+    const third = await cloud.account('three@example.org', 'Three');
     const ws = owner.workspaceId;
-    await addMember(cloud, ws, second.personId, 'member');
-    await addMember(cloud, ws, third.personId, 'member');
-    const mine = await openStream(cloud, owner.token, ws);
-    const theirs = await openStream(cloud, second.token, ws);
-    const thirds = await openStream(cloud, third.token, ws);
+    await cloud.addMember(ws, second.personId, 'member');
+    await cloud.addMember(ws, third.personId, 'member');
+    const mine = await cloud.events(owner);
+    const theirs = await cloud.events({ token: second.token, workspaceId: ws });
+    const thirds = await cloud.events({ token: third.token, workspaceId: ws });
     expect(theirs.status).toBe(200);
 
     // Presence: people holding a stream are online.
-    const boot = await call<{ people: Array<{ id: string; online: boolean }> }>(
-      cloud,
+    const boot = await cloud.call<{ people: Array<{ id: string; online: boolean }> }>(
+      owner,
       'GET',
       '/api/bootstrap',
-      {
-        token: owner.token,
-        workspace: ws,
-      },
     );
     expect(boot.body.people.every((p) => p.online)).toBe(true);
 
-    await call(cloud, 'PATCH', '/api/workspace', {
-      token: owner.token,
-      workspace: ws,
-      body: { name: 'Renamed' },
-    });
+    await cloud.call(owner, 'PATCH', '/api/workspace', { name: 'Renamed' });
     await theirs.waitFor((e) => e.type === 'refresh');
     await mine.waitFor((e) => e.type === 'refresh');
 
-    await seedRecord(cloud, ws, 'bot', { id: 'b1', name: 'Kim' });
+    await cloud.record(ws, 'bot', { id: 'b1', name: 'Kim' });
     expect(await theirs.waitFor((e) => e.type === 'bot.updated')).toEqual({
       type: 'bot.updated',
       bot: { id: 'b1', name: 'Kim' },
     });
 
-    await seedRecord(cloud, ws, 'chat', {
+    await cloud.record(ws, 'chat', {
       id: 'dm',
       kind: 'bot',
       members: ['b1', second.personId],
       title: { de: 'Kim', en: 'Kim' },
     });
-    await seedRecord(cloud, ws, 'message', {
+    await cloud.record(ws, 'message', {
       id: 'm1',
       chatId: 'dm',
       kind: 'text',
@@ -136,7 +119,7 @@ describe('event stream', () => {
       sentAt: '2026-02-01T00:00:00Z',
       text: { de: 'hi', en: 'hi' },
     });
-    await seedRecord(cloud, ws, 'vault', { id: 'v1', name: 'TOKEN' });
+    await cloud.record(ws, 'vault', { id: 'v1', name: 'TOKEN' });
     await theirs.waitFor((e) => e.type === 'message.created');
     await thirds.waitFor((e) => e.type === 'vault.changed');
     await mine.waitFor((e) => e.type === 'vault.changed');
@@ -146,8 +129,8 @@ describe('event stream', () => {
     expect(mine.events.some((e) => e.type === 'chat.created')).toBe(false);
 
     // Another workspace's events never arrive.
-    await sendEvent(cloud, second.workspaceId, { type: 'elsewhere' });
-    await sendEvent(cloud, ws, { type: 'marker' });
+    await cloud.event(second.workspaceId, { type: 'elsewhere' });
+    await cloud.event(ws, { type: 'marker' });
     await mine.waitFor((e) => e.type === 'marker');
     expect(mine.events.some((e) => e.type === 'elsewhere')).toBe(false);
 
@@ -155,39 +138,35 @@ describe('event stream', () => {
     theirs.close();
     thirds.close();
     await new Promise((r) => setTimeout(r, 200));
-    const later = await call<{ people: Array<{ id: string; online: boolean }> }>(
-      cloud,
+    const later = await cloud.call<{ people: Array<{ id: string; online: boolean }> }>(
+      { token: third.token, workspaceId: ws },
       'GET',
       '/api/bootstrap',
-      {
-        token: third.token,
-        workspace: ws,
-      },
     );
     expect(later.body.people.filter((p) => p.online).map((p) => p.id)).toEqual([]);
   });
 
   it('ends the streams of a sign-in when it signs out, and only those', async () => {
-    const first = await createAccount(cloud, 'leaver@example.org', 'Lea Ver');
+    const first = await cloud.account('leaver@example.org', 'Lea Ver');
     // The same person signed in a second time (another device) keeps streaming.
-    const second = await createAccount(cloud, 'leaver@example.org', 'Lea Ver');
+    const second = await cloud.account('leaver@example.org', 'Lea Ver');
     const ws = first.workspaceId;
-    const leaving = await openStream(cloud, first.token, ws);
-    const leavingToo = await openStream(cloud, first.token, ws);
-    const staying = await openStream(cloud, second.token, ws);
+    const leaving = await cloud.events(first);
+    const leavingToo = await cloud.events(first);
+    const staying = await cloud.events({ token: second.token, workspaceId: ws });
     expect([leaving.status, leavingToo.status, staying.status]).toEqual([200, 200, 200]);
-    await sendEvent(cloud, ws, { type: 'before' });
+    await cloud.event(ws, { type: 'before' });
     await leaving.waitFor((e) => e.type === 'before');
     await staying.waitFor((e) => e.type === 'before');
 
-    expect((await call(cloud, 'POST', '/auth/logout', { token: first.token })).status).toBe(200);
+    expect((await cloud.call({ token: first.token }, 'POST', '/auth/logout')).status).toBe(200);
     // The server ends them itself (a revoked sign-in's stream would otherwise live on).
     await Promise.race([
       Promise.all([leaving.ended, leavingToo.ended]),
       new Promise((_, reject) => setTimeout(() => reject(new Error('streams still open')), 5000)),
     ]);
 
-    await sendEvent(cloud, ws, { type: 'after' });
+    await cloud.event(ws, { type: 'after' });
     await staying.waitFor((e) => e.type === 'after');
     expect(leaving.events.some((e) => e.type === 'after')).toBe(false);
     staying.close();
@@ -196,7 +175,7 @@ describe('event stream', () => {
 
 describe('serving', () => {
   it('allows the app origin and configured origins, refuses others, never a wildcard', async () => {
-    const owner = await createAccount(cloud, 'cors@example.org', 'C');
+    const owner = await cloud.account('cors@example.org', 'C');
     for (const [origin, allowed] of [
       ['murra://localhost', true],
       ['https://evil.example', false],
@@ -210,9 +189,8 @@ describe('serving', () => {
           'access-control-request-headers': 'authorization, content-type, x-murra-workspace',
         },
       });
-      const get = await call(cloud, 'GET', '/api/bootstrap', {
-        token: owner.token,
-        headers: { origin },
+      const get = await cloud.call({ token: owner.token }, 'GET', '/api/bootstrap', undefined, {
+        origin,
       });
       if (allowed) {
         expect(preflight.status).toBe(204);
@@ -231,21 +209,22 @@ describe('serving', () => {
   });
 
   it('refuses bodies over the limit and wrongly typed JSON without changing anything', async () => {
-    const owner = await createAccount(cloud, 'limits@example.org', 'L');
-    const big = await call(cloud, 'PATCH', '/api/workspace', {
-      token: owner.token,
-      body: { name: 'x'.repeat(2 << 20) },
+    const owner = await cloud.account('limits@example.org', 'L');
+    const big = await cloud.call({ token: owner.token }, 'PATCH', '/api/workspace', {
+      name: 'x'.repeat(2 << 20),
     });
     expect(big.status).toBe(413);
-    const half = await call(cloud, 'PATCH', '/api/workspace', {
-      token: owner.token,
-      body: { name: 'Would change', aiBlockEur: 'ten' },
+    const half = await cloud.call({ token: owner.token }, 'PATCH', '/api/workspace', {
+      name: 'Would change',
+      aiBlockEur: 'ten',
     });
     expect(half.status).toBe(400);
     expect(half.body.error).toBe('invalid_request');
-    const boot = await call<{ workspace: { name: string } }>(cloud, 'GET', '/api/bootstrap', {
-      token: owner.token,
-    });
+    const boot = await cloud.call<{ workspace: { name: string } }>(
+      { token: owner.token },
+      'GET',
+      '/api/bootstrap',
+    );
     expect(boot.body.workspace.name).not.toBe('Would change');
   });
 });

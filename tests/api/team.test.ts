@@ -1,19 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  addMember,
-  call,
-  createAccount,
-  moveClock,
-  openStream,
-  seedRecord,
-  startCloud,
-  type Account,
-  type Cloud,
-} from '../support/cloud';
+import { TestCloud, type Account } from '../support/cloud';
 
-let cloud: Cloud;
+let cloud: TestCloud;
 beforeAll(async () => {
-  cloud = await startCloud({ port: 0 });
+  cloud = await TestCloud.start({ port: 0 });
 });
 afterAll(() => cloud?.dispose());
 
@@ -21,18 +11,18 @@ let serial = 0;
 /** A workspace with an owner, an admin and two members (fresh for every test). */
 async function team() {
   const n = ++serial;
-  const owner = await createAccount(cloud, `owner${n}@example.org`, 'Olga Owner');
-  const admin = await createAccount(cloud, `admin${n}@example.org`, 'Adam Admin');
-  const member = await createAccount(cloud, `member${n}@example.org`, 'Mia Member');
-  const other = await createAccount(cloud, `other${n}@example.org`, 'Otto Other');
+  const owner = await cloud.account(`owner${n}@example.org`, 'Olga Owner');
+  const admin = await cloud.account(`admin${n}@example.org`, 'Adam Admin');
+  const member = await cloud.account(`member${n}@example.org`, 'Mia Member');
+  const other = await cloud.account(`other${n}@example.org`, 'Otto Other');
   const ws = owner.workspaceId;
-  await addMember(cloud, ws, admin.personId, 'admin');
-  await addMember(cloud, ws, member.personId, 'member');
-  await addMember(cloud, ws, other.personId, 'member');
+  await cloud.addMember(ws, admin.personId, 'admin');
+  await cloud.addMember(ws, member.personId, 'member');
+  await cloud.addMember(ws, other.personId, 'member');
   return { ws, owner, admin, member, other };
 }
 
-const as = (who: Account, ws: string) => ({ token: who.token, workspace: ws });
+const as = (who: Account, ws: string) => ({ token: who.token, workspaceId: ws });
 
 describe('access', () => {
   it.each([
@@ -48,17 +38,13 @@ describe('access', () => {
   ])(
     '%s %s answers 401 without, with an unknown and with a revoked token',
     async (method, path) => {
-      const revoked = await createAccount(
-        cloud,
+      const revoked = await cloud.account(
         `revoked-${method}-${path.replaceAll('/', '-')}@example.org`,
         'R',
       );
-      await call(cloud, 'POST', '/auth/logout', { token: revoked.token });
+      await cloud.call({ token: revoked.token }, 'POST', '/auth/logout');
       for (const token of [undefined, 'mst_unknown', revoked.token]) {
-        const answer = await call(cloud, method, path, {
-          token,
-          body: method === 'GET' ? undefined : {},
-        });
+        const answer = await cloud.call({ token }, method, path, method === 'GET' ? undefined : {});
         expect(answer.status).toBe(401);
         expect(answer.body).toEqual({ error: 'unauthorized' });
       }
@@ -67,19 +53,15 @@ describe('access', () => {
 
   it('answers 403 for a foreign workspace, but the bootstrap falls back to an own one', async () => {
     const { ws, owner } = await team();
-    const stranger = await createAccount(cloud, `stranger${serial}@example.org`, 'S');
-    const patch = await call(cloud, 'PATCH', '/api/workspace', {
-      ...as(stranger, ws),
-      body: { name: 'Mine' },
-    });
+    const stranger = await cloud.account(`stranger${serial}@example.org`, 'S');
+    const patch = await cloud.call(as(stranger, ws), 'PATCH', '/api/workspace', { name: 'Mine' });
     expect(patch.status).toBe(403);
     expect(patch.body.error).toBe('forbidden');
-    expect((await call(cloud, 'GET', '/api/events', as(stranger, ws))).status).toBe(403);
-    const boot = await call<{ workspace: { id: string } }>(
-      cloud,
+    expect((await cloud.call(as(stranger, ws), 'GET', '/api/events')).status).toBe(403);
+    const boot = await cloud.call<{ workspace: { id: string } }>(
+      as(stranger, ws),
       'GET',
       '/api/bootstrap',
-      as(stranger, ws),
     );
     expect(boot.status).toBe(200);
     expect(boot.body.workspace.id).toBe(stranger.workspaceId);
@@ -88,20 +70,20 @@ describe('access', () => {
 
   it('delivers every bootstrap key, people with initials, seeded records and no foreign data', async () => {
     const { ws, owner, member } = await team();
-    await seedRecord(cloud, ws, 'bot', { id: 'bot_1', name: 'Kim', status: 'idle' });
-    await seedRecord(cloud, ws, 'chat', {
+    await cloud.record(ws, 'bot', { id: 'bot_1', name: 'Kim', status: 'idle' });
+    await cloud.record(ws, 'chat', {
       id: 'c_group',
       kind: 'group',
       title: { de: 'G', en: 'G' },
       members: ['bot_1'],
     });
-    await seedRecord(cloud, ws, 'chat', {
+    await cloud.record(ws, 'chat', {
       id: 'c_mine',
       kind: 'bot',
       title: { de: 'K', en: 'K' },
       members: ['bot_1', owner.personId],
     });
-    await seedRecord(cloud, ws, 'message', {
+    await cloud.record(ws, 'message', {
       id: 'm1',
       chatId: 'c_mine',
       author: 'bot_1',
@@ -109,7 +91,7 @@ describe('access', () => {
       sentAt: '2026-01-01T10:00:00.000Z',
       text: { de: 'Hallo', en: 'Hello' },
     });
-    await seedRecord(cloud, ws, 'message', {
+    await cloud.record(ws, 'message', {
       id: 'm2',
       chatId: 'c_group',
       author: 'bot_1',
@@ -117,7 +99,7 @@ describe('access', () => {
       sentAt: '2026-01-01T10:01:00.000Z',
       text: { de: 'Alle', en: 'All' },
     });
-    const boot = await call<Record<string, unknown>>(cloud, 'GET', '/api/bootstrap', as(owner, ws));
+    const boot = await cloud.call<Record<string, unknown>>(as(owner, ws), 'GET', '/api/bootstrap');
     for (const key of [
       'workspace',
       'role',
@@ -147,11 +129,11 @@ describe('access', () => {
     expect(people[0]).toMatchObject({ name: 'Olga Owner', initials: 'OO', role: 'owner' });
     expect(people).toHaveLength(4);
     // The member sees the group but not the owner's direct chat with the bot, nor its messages.
-    const theirs = await call<{
+    const theirs = await cloud.call<{
       chats: Array<{ id: string }>;
       messages: Array<{ id: string }>;
       invites: unknown[];
-    }>(cloud, 'GET', '/api/bootstrap', as(member, ws));
+    }>(as(member, ws), 'GET', '/api/bootstrap');
     expect(theirs.body.chats.map((c) => c.id)).toEqual(['c_group']);
     expect(theirs.body.messages.map((m) => m.id)).toEqual(['m2']);
     expect(theirs.body.invites).toEqual([]);
@@ -194,17 +176,15 @@ describe('who may change whom', () => {
             : people[targetRole];
       const answer =
         action === 'role'
-          ? await call(cloud, 'PATCH', `/api/members/${target.personId}`, {
-              ...as(actor, t.ws),
-              body: { role: 'admin' },
+          ? await cloud.call(as(actor, t.ws), 'PATCH', `/api/members/${target.personId}`, {
+              role: 'admin',
             })
-          : await call(cloud, 'DELETE', `/api/members/${target.personId}`, as(actor, t.ws));
+          : await cloud.call(as(actor, t.ws), 'DELETE', `/api/members/${target.personId}`);
       expect(answer.status).toBe(status);
-      const boot = await call<{ people: Array<{ id: string; role: string }> }>(
-        cloud,
+      const boot = await cloud.call<{ people: Array<{ id: string; role: string }> }>(
+        as(t.owner, t.ws),
         'GET',
         '/api/bootstrap',
-        as(t.owner, t.ws),
       );
       const after = boot.body.people.find((p) => p.id === target.personId);
       if (status !== 200) {
@@ -221,40 +201,38 @@ describe('who may change whom', () => {
     const t = await team();
     expect(
       (
-        await call(cloud, 'PATCH', `/api/members/${t.member.personId}`, {
-          ...as(t.owner, t.ws),
-          body: { role: 'owner' },
+        await cloud.call(as(t.owner, t.ws), 'PATCH', `/api/members/${t.member.personId}`, {
+          role: 'owner',
         })
       ).status,
     ).toBe(400);
     expect(
       (
-        await call(cloud, 'PATCH', `/api/members/${t.member.personId}`, {
-          ...as(t.owner, t.ws),
-          body: { role: 5 },
+        await cloud.call(as(t.owner, t.ws), 'PATCH', `/api/members/${t.member.personId}`, {
+          role: 5,
         })
       ).status,
     ).toBe(400);
-    expect((await call(cloud, 'DELETE', '/api/members/p_nobody', as(t.owner, t.ws))).status).toBe(
+    expect((await cloud.call(as(t.owner, t.ws), 'DELETE', '/api/members/p_nobody')).status).toBe(
       404,
     );
   });
 
   it('a removed person loses the stream at once, their direct chats go, others get refresh', async () => {
     const t = await team();
-    await seedRecord(cloud, t.ws, 'chat', {
+    await cloud.record(t.ws, 'chat', {
       id: 'dm',
       kind: 'bot',
       title: { de: 'B', en: 'B' },
       members: ['bot_x', t.member.personId],
     });
-    await seedRecord(cloud, t.ws, 'chat', {
+    await cloud.record(t.ws, 'chat', {
       id: 'pp',
       kind: 'direct',
       title: { de: 'P', en: 'P' },
       members: [t.member.personId, t.admin.personId],
     });
-    await seedRecord(cloud, t.ws, 'message', {
+    await cloud.record(t.ws, 'message', {
       id: 'dm1',
       chatId: 'dm',
       author: 'bot_x',
@@ -262,32 +240,29 @@ describe('who may change whom', () => {
       sentAt: '2026-01-01T00:00:00Z',
       text: { de: 'x', en: 'x' },
     });
-    const removed = await openStream(cloud, t.member.token, t.ws);
-    const admin = await openStream(cloud, t.admin.token, t.ws);
-    const answer = await call(
-      cloud,
+    const removed = await cloud.events(as(t.member, t.ws));
+    const admin = await cloud.events(as(t.admin, t.ws));
+    const answer = await cloud.call(
+      as(t.owner, t.ws),
       'DELETE',
       `/api/members/${t.member.personId}`,
-      as(t.owner, t.ws),
     );
     expect(answer.status).toBe(200);
     await removed.ended;
     await admin.waitFor((e) => e.type === 'chat.deleted' && e.chatId === 'pp');
     await admin.waitFor((e) => e.type === 'refresh');
     admin.close();
-    expect((await call(cloud, 'GET', '/api/events', as(t.member, t.ws))).status).toBe(403);
-    const boot = await call<{ chats: Array<{ id: string }> }>(
-      cloud,
+    expect((await cloud.call(as(t.member, t.ws), 'GET', '/api/events')).status).toBe(403);
+    const boot = await cloud.call<{ chats: Array<{ id: string }> }>(
+      as(t.admin, t.ws),
       'GET',
       '/api/bootstrap',
-      as(t.admin, t.ws),
     );
     expect(boot.body.chats.map((c) => c.id)).not.toContain('pp');
-    const back = await call<{ workspace: { id: string } }>(
-      cloud,
+    const back = await cloud.call<{ workspace: { id: string } }>(
+      as(t.member, t.ws),
       'GET',
       '/api/bootstrap',
-      as(t.member, t.ws),
     );
     expect(back.body.workspace.id).toBe(t.member.workspaceId);
   });
@@ -297,56 +272,46 @@ describe('invites', () => {
   it('creates a one-use code for owners and admins only, shows it once, joins with it', async () => {
     const t = await team();
     expect(
-      (
-        await call(cloud, 'POST', '/api/invites', {
-          ...as(t.member, t.ws),
-          body: { role: 'member' },
-        })
-      ).status,
+      (await cloud.call(as(t.member, t.ws), 'POST', '/api/invites', { role: 'member' })).status,
     ).toBe(403);
-    const created = await call<{
+    const created = await cloud.call<{
       id: string;
       code: string;
       hint: string;
       role: string;
       invitedBy: string;
       expiresAt: string;
-    }>(cloud, 'POST', '/api/invites', { ...as(t.admin, t.ws), body: { role: 'admin' } });
+    }>(as(t.admin, t.ws), 'POST', '/api/invites', { role: 'admin' });
     expect(created.status).toBe(201);
     expect(created.body.code).toMatch(/^MURRA-[A-Z0-9]{4}-[A-Z0-9]{4}-[A-Z0-9]{4}$/);
     expect(created.body).toMatchObject({ role: 'admin', invitedBy: t.admin.personId });
     const days = (Date.parse(created.body.expiresAt) - Date.now()) / 86400000;
     expect(days).toBeGreaterThan(6.9);
     expect(days).toBeLessThanOrEqual(7.01);
-    const listed = await call<{ invites: Array<Record<string, unknown>> }>(
-      cloud,
+    const listed = await cloud.call<{ invites: Array<Record<string, unknown>> }>(
+      as(t.owner, t.ws),
       'GET',
       '/api/bootstrap',
-      as(t.owner, t.ws),
     );
     expect(listed.body.invites).toHaveLength(1);
     expect(listed.body.invites[0]).not.toHaveProperty('code');
     expect(JSON.stringify(listed.body)).not.toContain(created.body.code);
 
-    const newcomer = await createAccount(cloud, `newcomer${serial}@example.org`, 'Nora New');
-    const joined = await call<{ workspace: { id: string; name: string } }>(
-      cloud,
+    const newcomer = await cloud.account(`newcomer${serial}@example.org`, 'Nora New');
+    const joined = await cloud.call<{ workspace: { id: string; name: string } }>(
+      { token: newcomer.token },
       'POST',
       '/api/invites/join',
-      {
-        token: newcomer.token,
-        body: { code: `  ${created.body.code.toLowerCase()} ` },
-      },
+      { code: `  ${created.body.code.toLowerCase()} ` },
     );
     expect(joined.status).toBe(200);
     expect(joined.body.workspace.id).toBe(t.ws);
-    const boot = await call<{ role: string }>(cloud, 'GET', '/api/bootstrap', as(newcomer, t.ws));
+    const boot = await cloud.call<{ role: string }>(as(newcomer, t.ws), 'GET', '/api/bootstrap');
     expect(boot.body.role).toBe('admin');
 
-    const late = await createAccount(cloud, `late${serial}@example.org`, 'Lu Late');
-    const again = await call(cloud, 'POST', '/api/invites/join', {
-      token: late.token,
-      body: { code: created.body.code },
+    const late = await cloud.account(`late${serial}@example.org`, 'Lu Late');
+    const again = await cloud.call({ token: late.token }, 'POST', '/api/invites/join', {
+      code: created.body.code,
     });
     expect(again.status).toBe(400);
     expect(again.body.error).toBe('invalid_code');
@@ -354,48 +319,45 @@ describe('invites', () => {
 
   it('tells apart an already member, and refuses revoked and expired codes', async () => {
     const t = await team();
-    const one = await call<{ id: string; code: string }>(cloud, 'POST', '/api/invites', {
-      ...as(t.owner, t.ws),
-      body: { role: 'member' },
-    });
-    const member = await call(cloud, 'POST', '/api/invites/join', {
-      token: t.member.token,
-      body: { code: one.body.code },
+    const one = await cloud.call<{ id: string; code: string }>(
+      as(t.owner, t.ws),
+      'POST',
+      '/api/invites',
+      { role: 'member' },
+    );
+    const member = await cloud.call({ token: t.member.token }, 'POST', '/api/invites/join', {
+      code: one.body.code,
     });
     expect(member.status).toBe(409);
     expect(member.body.error).toBe('already_member');
 
     expect(
-      (await call(cloud, 'DELETE', `/api/invites/${one.body.id}`, as(t.member, t.ws))).status,
+      (await cloud.call(as(t.member, t.ws), 'DELETE', `/api/invites/${one.body.id}`)).status,
     ).toBe(403);
     expect(
-      (await call(cloud, 'DELETE', `/api/invites/${one.body.id}`, as(t.admin, t.ws))).status,
+      (await cloud.call(as(t.admin, t.ws), 'DELETE', `/api/invites/${one.body.id}`)).status,
     ).toBe(200);
     expect(
-      (await call(cloud, 'DELETE', `/api/invites/${one.body.id}`, as(t.admin, t.ws))).status,
+      (await cloud.call(as(t.admin, t.ws), 'DELETE', `/api/invites/${one.body.id}`)).status,
     ).toBe(404);
-    const outsider = await createAccount(cloud, `outsider${serial}@example.org`, 'O');
-    const revoked = await call(cloud, 'POST', '/api/invites/join', {
-      token: outsider.token,
-      body: { code: one.body.code },
+    const outsider = await cloud.account(`outsider${serial}@example.org`, 'O');
+    const revoked = await cloud.call({ token: outsider.token }, 'POST', '/api/invites/join', {
+      code: one.body.code,
     });
     expect(revoked.body.error).toBe('invalid_code');
 
-    const two = await call<{ code: string }>(cloud, 'POST', '/api/invites', {
-      ...as(t.owner, t.ws),
-      body: { role: 'member' },
+    const two = await cloud.call<{ code: string }>(as(t.owner, t.ws), 'POST', '/api/invites', {
+      role: 'member',
     });
-    await moveClock(cloud, 7 * 86400 + 60);
-    const expired = await call(cloud, 'POST', '/api/invites/join', {
-      token: outsider.token,
-      body: { code: two.body.code },
+    await cloud.moveClock(7 * 86400 + 60);
+    const expired = await cloud.call({ token: outsider.token }, 'POST', '/api/invites/join', {
+      code: two.body.code,
     });
     expect(expired.body.error).toBe('invalid_code');
-    const boot = await call<{ invites: unknown[] }>(
-      cloud,
+    const boot = await cloud.call<{ invites: unknown[] }>(
+      as(t.owner, t.ws),
       'GET',
       '/api/bootstrap',
-      as(t.owner, t.ws),
     );
     expect(boot.body.invites).toEqual([]);
   });
@@ -404,19 +366,16 @@ describe('invites', () => {
 describe('workspace and me', () => {
   it('lets owners and admins update the workspace, validated and never half applied', async () => {
     const t = await team();
-    const ok = await call<{ workspace: Record<string, unknown> }>(
-      cloud,
+    const ok = await cloud.call<{ workspace: Record<string, unknown> }>(
+      as(t.admin, t.ws),
       'PATCH',
       '/api/workspace',
       {
-        ...as(t.admin, t.ws),
-        body: {
-          name: '  Studio Nord ',
-          timeZone: 'America/New_York',
-          aiLimitEur: 12.345,
-          aiBlockEur: 10,
-          wakeModel: 'claude-haiku',
-        },
+        name: '  Studio Nord ',
+        timeZone: 'America/New_York',
+        aiLimitEur: 12.345,
+        aiBlockEur: 10,
+        wakeModel: 'claude-haiku',
       },
     );
     expect(ok.status).toBe(200);
@@ -439,17 +398,14 @@ describe('workspace and me', () => {
       {},
     ];
     for (const body of bad) {
-      const answer = await call(cloud, 'PATCH', '/api/workspace', { ...as(t.owner, t.ws), body });
+      const answer = await cloud.call(as(t.owner, t.ws), 'PATCH', '/api/workspace', body);
       expect(answer.status, JSON.stringify(body)).toBe(400);
     }
-    const cleared = await call<{ workspace: Record<string, unknown> }>(
-      cloud,
+    const cleared = await cloud.call<{ workspace: Record<string, unknown> }>(
+      as(t.owner, t.ws),
       'PATCH',
       '/api/workspace',
-      {
-        ...as(t.owner, t.ws),
-        body: { aiLimitEur: null, wakeModel: null },
-      },
+      { aiLimitEur: null, wakeModel: null },
     );
     expect(cleared.body.workspace).toMatchObject({
       name: 'Studio Nord',
@@ -457,18 +413,12 @@ describe('workspace and me', () => {
       wakeModel: null,
     });
     expect(
-      (
-        await call(cloud, 'PATCH', '/api/workspace', {
-          ...as(t.member, t.ws),
-          body: { name: 'No' },
-        })
-      ).status,
+      (await cloud.call(as(t.member, t.ws), 'PATCH', '/api/workspace', { name: 'No' })).status,
     ).toBe(403);
-    const boot = await call<{ workspaces: Array<{ id: string; name: string }> }>(
-      cloud,
+    const boot = await cloud.call<{ workspaces: Array<{ id: string; name: string }> }>(
+      as(t.member, t.ws),
       'GET',
       '/api/bootstrap',
-      as(t.member, t.ws),
     );
     expect(boot.body.workspaces.find((w) => w.id === t.ws)?.name).toBe('Studio Nord');
   });
@@ -476,29 +426,21 @@ describe('workspace and me', () => {
   it('keeps botsUseHub per person', async () => {
     const t = await team();
     expect(
-      (
-        await call(cloud, 'PATCH', '/api/me', {
-          ...as(t.member, t.ws),
-          body: { botsUseHub: 'yes' },
-        })
-      ).status,
+      (await cloud.call(as(t.member, t.ws), 'PATCH', '/api/me', { botsUseHub: 'yes' })).status,
     ).toBe(400);
     expect(
-      (await call(cloud, 'PATCH', '/api/me', { ...as(t.member, t.ws), body: { botsUseHub: true } }))
-        .status,
+      (await cloud.call(as(t.member, t.ws), 'PATCH', '/api/me', { botsUseHub: true })).status,
     ).toBe(200);
-    const mine = await call<{ botsUseHub: boolean; hubWrite: boolean }>(
-      cloud,
+    const mine = await cloud.call<{ botsUseHub: boolean; hubWrite: boolean }>(
+      as(t.member, t.ws),
       'GET',
       '/api/bootstrap',
-      as(t.member, t.ws),
     );
     expect(mine.body.botsUseHub).toBe(true);
-    const theirs = await call<{ botsUseHub: boolean }>(
-      cloud,
+    const theirs = await cloud.call<{ botsUseHub: boolean }>(
+      as(t.admin, t.ws),
       'GET',
       '/api/bootstrap',
-      as(t.admin, t.ws),
     );
     expect(theirs.body.botsUseHub).toBe(false);
   });

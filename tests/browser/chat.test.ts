@@ -8,20 +8,16 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
+import { CLOUD_PORT, CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
 import {
-  CLOUD_PORT,
-  CLOUD_URL,
-  openBrowser,
-  presetSession,
-  repoRoot,
-  seedAccount,
-  seedRecord,
-  startCloud,
-  type Account,
-  type BrowserSession,
-  type Cloud,
-} from './harness';
-import { botRecord as bot } from './seed';
+  approvalRecord,
+  botRecord as bot,
+  callRecord,
+  chatRecord,
+  messageRecord,
+  type MessageFields,
+} from '../support/records';
+import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
 
 async function portFree(port: number, waitMs: number): Promise<void> {
   const deadline = Date.now() + waitMs;
@@ -42,22 +38,16 @@ const REPLY = 'Hallo Ada, ich kümmere mich sofort darum und melde mich gleich w
 const shots = join(repoRoot, 'build', 'screenshots');
 
 let model: FakeModelServer;
-let cloud: Cloud;
+let cloud: TestCloud;
 let ada: Account;
 let grace: Account;
 const sessions: BrowserSession[] = [];
 
 async function api(who: Account, method: string, path: string, body?: unknown) {
-  const answer = await fetch(CLOUD_URL + path, {
-    method,
-    headers: {
-      authorization: `Bearer ${who.token}`,
-      'x-murra-workspace': ada.workspaceId,
-      ...(body === undefined ? {} : { 'content-type': 'application/json' }),
-    },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!answer.ok) throw new Error(`${method} ${path}: ${answer.status} ${await answer.text()}`);
+  const caller = { token: who.token, workspaceId: ada.workspaceId };
+  const answer = await cloud.call(caller, method, path, body);
+  if (answer.status < 200 || answer.status >= 300)
+    throw new Error(`${method} ${path}: ${answer.status} ${JSON.stringify(answer.body)}`);
   return answer;
 }
 
@@ -65,28 +55,23 @@ const ws = () => ada.workspaceId;
 const minutesAgo = (m: number) => new Date(Date.now() - m * 60_000).toISOString();
 
 async function seed(): Promise<void> {
-  ada = await seedAccount('ada-chat@example.org', 'Ada Lovelace');
-  grace = await seedAccount('grace-chat@example.org', 'Grace Hopper');
-  const member = await fetch(`${CLOUD_URL}/dev/members`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ workspaceId: ws(), personId: grace.personId, role: 'member' }),
-  });
-  if (!member.ok) throw new Error(`members: ${member.status}`);
+  ada = await cloud.account('ada-chat@example.org', 'Ada Lovelace');
+  grace = await cloud.account('grace-chat@example.org', 'Grace Hopper');
+  await cloud.addMember(ws(), grace.personId, 'member');
   await api(ada, 'PUT', '/api/keys/anthropic', { key: KEY });
 
-  await seedRecord(ws(), 'bot', bot('b_nova', 'Nova', { shape: 'square', color: '#6f95ff' }));
-  await seedRecord(ws(), 'bot', bot('b_max', 'Max', { shape: 'blob', color: '#3fcf8a' }));
-  await seedRecord(ws(), 'bot', bot('b_mara', 'Mara', { shape: 'star', color: '#b394ff' }));
+  await cloud.record(ws(), 'bot', bot('b_nova', 'Nova', { shape: 'square', color: '#6f95ff' }));
+  await cloud.record(ws(), 'bot', bot('b_max', 'Max', { shape: 'blob', color: '#3fcf8a' }));
+  await cloud.record(ws(), 'bot', bot('b_mara', 'Mara', { shape: 'star', color: '#b394ff' }));
   const people = [ada.personId, grace.personId];
-  const chat = (id: string, kind: string, title: string, members: string[]) =>
-    seedRecord(ws(), 'chat', { id, kind, title: { de: title, en: title }, members });
+  const chat = (id: string, kind: 'bot' | 'group', title: string, members: string[]) =>
+    cloud.record(ws(), 'chat', chatRecord(id, kind, title, members));
   await chat('c_nova', 'bot', 'Nova', ['b_nova', ada.personId]);
   await chat('c_team', 'group', 'Launch Team', ['b_max', 'b_mara', ...people]);
   await chat('c_long', 'group', 'Archiv', ['b_nova', ...people]);
   await chat('c_gone', 'group', 'Bald weg', ['b_max', ...people]);
 
-  const message = (record: Record<string, unknown>) => seedRecord(ws(), 'message', record);
+  const message = (fields: MessageFields) => cloud.record(ws(), 'message', messageRecord(fields));
   await message({
     id: 'm_steps',
     chatId: 'c_team',
@@ -106,20 +91,20 @@ async function seed(): Promise<void> {
       { label: { de: 'Angebot anfragen', en: 'Ask for a quote' }, state: 'waiting', tool: 'mail' },
     ],
   });
-  await seedRecord(ws(), 'call', {
-    id: 'k_done',
-    botId: 'b_mara',
-    chatId: 'c_team',
-    direction: 'out',
-    state: 'done',
-    counterpart: 'Druckerei Hahn',
-    number: '+49 30 555123',
-    task: { de: 'Angebot für Flyer einholen', en: 'Get a quote for flyers' },
-    seconds: 95,
-    at: minutesAgo(20),
-    hasTranscript: false,
-    transcript: [],
-  });
+  await cloud.record(
+    ws(),
+    'call',
+    callRecord({
+      id: 'k_done',
+      botId: 'b_mara',
+      chatId: 'c_team',
+      counterpart: 'Druckerei Hahn',
+      number: '+49 30 555123',
+      task: { de: 'Angebot für Flyer einholen', en: 'Get a quote for flyers' },
+      seconds: 95,
+      at: minutesAgo(20),
+    }),
+  );
   await message({
     id: 'm_call',
     chatId: 'c_team',
@@ -132,22 +117,20 @@ async function seed(): Promise<void> {
     [1, 'npm publish ausführen'],
     [2, 'Alte Builds löschen'],
   ] as const) {
-    await message({
-      id: `m_ask${n}`,
-      chatId: 'c_team',
-      author: 'b_max',
-      at: minutesAgo(10 - n),
-      kind: 'approval',
-      approvalId: `ap_${n}`,
-      state: 'pending',
-      decider: '',
-      action: 'command',
-      title: { de: title, en: title },
-      body: { de: 'Auf dem Rechner Werkbank.', en: 'On the computer Werkbank.' },
-      preview: { de: n === 1 ? 'npm publish --tag next' : 'rm -rf build/old', en: '' },
-      approveLabel: { de: 'Ausführen', en: 'Run' },
-      destructive: n === 2,
-    });
+    await message(
+      approvalRecord({
+        id: `m_ask${n}`,
+        chatId: 'c_team',
+        author: 'b_max',
+        at: minutesAgo(10 - n),
+        approvalId: `ap_${n}`,
+        decider: '',
+        title,
+        body: { de: 'Auf dem Rechner Werkbank.', en: 'On the computer Werkbank.' },
+        preview: { de: n === 1 ? 'npm publish --tag next' : 'rm -rf build/old', en: '' },
+        destructive: n === 2,
+      }),
+    );
   }
   const start = Date.now() - 3 * 3600_000;
   for (let i = 0; i < 250; i += 1) {

@@ -1,22 +1,13 @@
 // A lived-in workspace for the frame and home suites, seeded through the cloud's test
 // control: bots (two pinned, one on a call, one with a number), chats, a pending approval,
 // calls, a routine run, a computer and a model key, plus a second workspace to switch to.
-import { CLOUD_URL, seedAccount, seedRecord, type Account } from './harness';
-import { botRecord as bot } from './seed';
+import type { Account, TestCloud } from '../support/cloud';
+import { approvalRecord, botRecord as bot, callRecord, chatRecord } from '../support/records';
 
 export interface SeededWorkspace {
   ada: Account;
   other: Account;
   botIds: string[];
-}
-
-async function addMember(workspaceId: string, personId: string, role: string): Promise<void> {
-  const response = await fetch(`${CLOUD_URL}/dev/members`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ workspaceId, personId, role }),
-  });
-  if (!response.ok) throw new Error(`/dev/members: ${response.status} ${await response.text()}`);
 }
 
 /** Minutes before now as a timestamp, clamped to today so "today" stays true near midnight. */
@@ -27,10 +18,10 @@ function minutesAgo(minutes: number): string {
   return at.toISOString();
 }
 
-export async function seedWorkspace(tag: string): Promise<SeededWorkspace> {
-  const ada = await seedAccount(`ada-${tag}@example.org`, 'Ada Lovelace');
-  const other = await seedAccount(`grace-${tag}@example.org`, 'Grace Hopper');
-  await addMember(other.workspaceId, ada.personId, 'member');
+export async function seedWorkspace(cloud: TestCloud, tag: string): Promise<SeededWorkspace> {
+  const ada = await cloud.account(`ada-${tag}@example.org`, 'Ada Lovelace');
+  const other = await cloud.account(`grace-${tag}@example.org`, 'Grace Hopper');
+  await cloud.addMember(other.workspaceId, ada.personId, 'member');
   const ws = ada.workspaceId;
   const me = ada.personId;
 
@@ -47,72 +38,61 @@ export async function seedWorkspace(tag: string): Promise<SeededWorkspace> {
     bot('b_kai', 'Kai', { shape: 'drop', color: '#ff8fb1', status: 'waiting' }),
     bot('b_lu', 'Lu', { shape: 'cloud', color: '#4fd1e8' }),
   ];
-  for (const record of bots) await seedRecord(ws, 'bot', record);
+  for (const record of bots) await cloud.record(ws, 'bot', record);
 
-  await seedRecord(ws, 'chat', {
-    id: 'c_max',
-    kind: 'bot',
-    title: { de: 'Max', en: 'Max' },
-    members: ['b_max', me],
-  });
-  await seedRecord(ws, 'chat', {
-    id: 'c_mara',
-    kind: 'bot',
-    title: { de: 'Mara', en: 'Mara' },
-    members: ['b_mara', me],
-  });
-  await seedRecord(ws, 'chat', {
-    id: 'c_launch',
-    kind: 'group',
-    title: { de: 'Launch Frühjahr', en: 'Launch Frühjahr' },
-    topic: { de: '', en: '' },
-    members: ['b_max', 'b_ida'],
-  });
-  await seedRecord(ws, 'message', {
-    id: 'm_ask',
-    chatId: 'c_launch',
-    author: 'b_max',
-    at: minutesAgo(5),
-    kind: 'approval',
-    approvalId: 'ap_1',
-    state: 'pending',
-    decider: '',
-    action: 'command',
-    title: { de: 'npm publish ausführen', en: 'Run npm publish' },
-    body: { de: 'Veröffentlicht Version 2.1.', en: 'Publishes version 2.1.' },
-    approveLabel: { de: 'Ausführen', en: 'Run' },
-    destructive: false,
-  });
-  await seedRecord(ws, 'call', {
-    id: 'k_live',
-    botId: 'b_mara',
-    chatId: 'c_mara',
-    direction: 'out',
-    state: 'live',
-    counterpart: 'Druckerei Hahn',
-    number: '+49 30 555123',
-    task: { de: 'Angebot für Flyer einholen', en: 'Get a quote for flyers' },
-    seconds: 0,
-    at: minutesAgo(2),
-    startedAt: Date.now() - 120_000,
-    hasTranscript: false,
-    transcript: [],
-  });
-  await seedRecord(ws, 'call', {
-    id: 'k_done',
-    botId: 'b_mara',
-    chatId: 'c_mara',
-    direction: 'in',
-    state: 'done',
-    counterpart: 'Firma Berger',
-    number: '+49 30 777',
-    task: { de: '', en: '' },
-    seconds: 95,
-    at: minutesAgo(90),
-    hasTranscript: false,
-    transcript: [],
-  });
-  await seedRecord(ws, 'routine', {
+  await cloud.record(ws, 'chat', chatRecord('c_max', 'bot', 'Max', ['b_max', me]));
+  await cloud.record(ws, 'chat', chatRecord('c_mara', 'bot', 'Mara', ['b_mara', me]));
+  await cloud.record(
+    ws,
+    'chat',
+    chatRecord('c_launch', 'group', 'Launch Frühjahr', ['b_max', 'b_ida'], {
+      topic: { de: '', en: '' },
+    }),
+  );
+  await cloud.record(
+    ws,
+    'message',
+    approvalRecord({
+      id: 'm_ask',
+      chatId: 'c_launch',
+      author: 'b_max',
+      at: minutesAgo(5),
+      approvalId: 'ap_1',
+      decider: '',
+      title: { de: 'npm publish ausführen', en: 'Run npm publish' },
+      body: { de: 'Veröffentlicht Version 2.1.', en: 'Publishes version 2.1.' },
+    }),
+  );
+  await cloud.record(
+    ws,
+    'call',
+    callRecord({
+      id: 'k_live',
+      botId: 'b_mara',
+      chatId: 'c_mara',
+      state: 'live',
+      counterpart: 'Druckerei Hahn',
+      number: '+49 30 555123',
+      task: { de: 'Angebot für Flyer einholen', en: 'Get a quote for flyers' },
+      at: minutesAgo(2),
+      startedAt: Date.now() - 120_000,
+    }),
+  );
+  await cloud.record(
+    ws,
+    'call',
+    callRecord({
+      id: 'k_done',
+      botId: 'b_mara',
+      chatId: 'c_mara',
+      direction: 'in',
+      counterpart: 'Firma Berger',
+      number: '+49 30 777',
+      seconds: 95,
+      at: minutesAgo(90),
+    }),
+  );
+  await cloud.record(ws, 'routine', {
     id: 'r_report',
     botId: 'b_max',
     chatId: 'c_max',
@@ -126,7 +106,7 @@ export async function seedWorkspace(tag: string): Promise<SeededWorkspace> {
     lastRunAt: minutesAgo(30),
     lastStatus: 'done',
   });
-  await seedRecord(ws, 'computer', {
+  await cloud.record(ws, 'computer', {
     id: 'pc_abcdefghijklmnopqrst',
     name: 'Werkbank',
     status: 'online',

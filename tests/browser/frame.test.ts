@@ -4,22 +4,16 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { seedWorkspace, type SeededWorkspace } from './frame-seed';
-import {
-  CLOUD_URL,
-  openBrowser,
-  presetSession,
-  startCloud,
-  type BrowserSession,
-  type Cloud,
-} from './harness';
+import { CLOUD_URL, type TestCloud } from '../support/cloud';
+import { openBrowser, presetSession, startCloud, type BrowserSession } from './harness';
 
-let cloud: Cloud;
+let cloud: TestCloud;
 let seeded: SeededWorkspace;
 let session: BrowserSession;
 
 beforeAll(async () => {
   cloud = await startCloud();
-  seeded = await seedWorkspace('frame');
+  seeded = await seedWorkspace(cloud, 'frame');
 });
 afterAll(() => cloud?.dispose());
 beforeEach(async () => {

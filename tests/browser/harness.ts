@@ -6,14 +6,12 @@ import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { repoRoot, startCloud as startCloudProcess, type Cloud } from '../support/cloud';
+import { CLOUD_PORT, repoRoot, TestCloud } from '../support/cloud';
 
-export { repoRoot, type Cloud } from '../support/cloud';
+export { repoRoot } from '../support/cloud';
 
 /** The front end as the suites serve it, built by build-front-end.ts. */
 export const webDist = join(repoRoot, 'node_modules', '.cache', 'murra-web-e2e');
-export const CLOUD_PORT = 8787;
-export const CLOUD_URL = `http://127.0.0.1:${CLOUD_PORT}`;
 
 const CHROMIUM_FLAGS = [
   '--no-sandbox',
@@ -58,50 +56,15 @@ export async function openBrowser(): Promise<BrowserSession> {
  */
 export function startCloud(
   options: { allowOrigins?: string[]; args?: string[]; webDir?: string } = {},
-): Promise<Cloud> {
+): Promise<TestCloud> {
   // Suites that drive the desktop app need no front end from the cloud.
   const builtForSuites = existsSync(join(webDist, 'index.html')) ? webDist : undefined;
-  return startCloudProcess({
+  return TestCloud.start({
     port: CLOUD_PORT,
     webDir: options.webDir ?? builtForSuites,
     allowOrigins: options.allowOrigins,
     args: options.args,
   });
-}
-
-async function devCall<T>(method: string, path: string, body?: unknown): Promise<T> {
-  const response = await fetch(CLOUD_URL + path, {
-    method,
-    headers: body === undefined ? {} : { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
-  return (text ? JSON.parse(text) : null) as T;
-}
-
-export interface Account {
-  personId: string;
-  workspaceId: string;
-  token: string;
-}
-
-/** A person with a workspace of their own and a session token, through test control. */
-export function seedAccount(email: string, name: string): Promise<Account> {
-  return devCall<Account>('POST', '/dev/accounts', { email, name });
-}
-
-export function seedRecord(workspaceId: string, kind: string, record: unknown): Promise<unknown> {
-  return devCall('POST', '/dev/records', { workspaceId, kind, record });
-}
-
-export function sendEvent(workspaceId: string, event: unknown): Promise<unknown> {
-  return devCall('POST', '/dev/events', { workspaceId, event });
-}
-
-/** The latest mail to `email` in the cloud's outbox, with the sign-in code found in it. */
-export function latestMail(email: string): Promise<{ code: string | null; text: string }> {
-  return devCall('GET', `/dev/outbox?email=${encodeURIComponent(email)}`);
 }
 
 /** Stores a session token for the page's origin before any page script runs. */

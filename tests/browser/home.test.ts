@@ -6,27 +6,19 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { seedWorkspace, type SeededWorkspace } from './frame-seed';
-import {
-  CLOUD_URL,
-  openBrowser,
-  presetSession,
-  repoRoot,
-  seedAccount,
-  startCloud,
-  type BrowserSession,
-  type Cloud,
-} from './harness';
+import { CLOUD_URL, type TestCloud } from '../support/cloud';
+import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
 
 const axeSource = readFileSync(join(repoRoot, 'node_modules/axe-core/axe.min.js'), 'utf8');
 const shots = join(repoRoot, 'build', 'screenshots');
 
-let cloud: Cloud;
+let cloud: TestCloud;
 let seeded: SeededWorkspace;
 let session: BrowserSession;
 
 beforeAll(async () => {
   cloud = await startCloud();
-  seeded = await seedWorkspace('home');
+  seeded = await seedWorkspace(cloud, 'home');
   mkdirSync(shots, { recursive: true });
 });
 afterAll(() => cloud?.dispose());
@@ -121,7 +113,7 @@ describe('home', () => {
   });
 
   it('a new workspace shows the quiet states and the first-bot tile', async () => {
-    const fresh = await seedAccount('fresh-home@example.org', 'Nora Neu');
+    const fresh = await cloud.account('fresh-home@example.org', 'Nora Neu');
     const { page } = session;
     await openHome(page, fresh.token);
     expect(await page.locator('.m-page-header__subtitle').textContent()).toBe(

@@ -1,20 +1,17 @@
 // A signed-in page against the real cloud: start-up while the cloud is down, a revoked
 // session, and live events reaching the screen.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { CLOUD_URL, type TestCloud } from '../support/cloud';
 import {
-  CLOUD_URL,
   openBrowser,
   presetSession,
-  seedAccount,
-  sendEvent,
   serveFrontEnd,
   startCloud,
   type BrowserSession,
-  type Cloud,
 } from './harness';
 
 const FRONT_PORT = 5191;
-let cloud: Cloud;
+let cloud: TestCloud;
 let session: BrowserSession;
 let front: Awaited<ReturnType<typeof serveFrontEnd>>;
 
@@ -33,7 +30,7 @@ afterEach(() => session?.close());
 
 describe('a signed-in page', () => {
   it('shows the offline loading screen while the cloud is down and loads once it returns', async () => {
-    const account = await seedAccount('offline@example.org', 'Olga Offline');
+    const account = await cloud.account('offline@example.org', 'Olga Offline');
     await cloud.stop();
     const { page, context } = session;
     await presetSession(context, account.token);
@@ -48,7 +45,7 @@ describe('a signed-in page', () => {
   });
 
   it('returns to the sign-in screen with its toast when the session is revoked', async () => {
-    const account = await seedAccount('revoked@example.org', 'Rita Revoked');
+    const account = await cloud.account('revoked@example.org', 'Rita Revoked');
     const { page, context } = session;
     await presetSession(context, account.token);
     await page.goto(`${CLOUD_URL}/team`);
@@ -59,7 +56,7 @@ describe('a signed-in page', () => {
     });
     expect(revoked.ok).toBe(true);
     // The next request the page makes learns that the session is over.
-    await sendEvent(account.workspaceId, { type: 'refresh' });
+    await cloud.event(account.workspaceId, { type: 'refresh' });
     await page
       .getByText('Deine Anmeldung ist abgelaufen. Melde dich bitte erneut an.')
       .waitFor({ timeout: 20000 });
@@ -72,7 +69,7 @@ describe('a signed-in page', () => {
   });
 
   it('an event sent by the cloud reaches the store and the screen', async () => {
-    const account = await seedAccount('events@example.org', 'Emil Event');
+    const account = await cloud.account('events@example.org', 'Emil Event');
     const { page, context } = session;
     await presetSession(context, account.token);
     await page.goto(`${CLOUD_URL}/`);
@@ -87,7 +84,7 @@ describe('a signed-in page', () => {
     await expect
       .poll(
         async () => {
-          await sendEvent(account.workspaceId, { type: 'chat.created', chat });
+          await cloud.event(account.workspaceId, { type: 'chat.created', chat });
           return page.getByText('Ereignisgruppe').count();
         },
         { timeout: 15000, interval: 1000 },

@@ -4,17 +4,10 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import {
-  CLOUD_URL,
-  latestMail,
-  openBrowser,
-  repoRoot,
-  startCloud,
-  type BrowserSession,
-  type Cloud,
-} from './harness';
+import { CLOUD_URL, type TestCloud } from '../support/cloud';
+import { openBrowser, repoRoot, startCloud, type BrowserSession } from './harness';
 
-let cloud: Cloud;
+let cloud: TestCloud;
 let session: BrowserSession;
 let page: Page;
 let counter = 0;
@@ -41,7 +34,7 @@ async function reachConsent(email: string, name: string): Promise<void> {
   await page.getByLabel('Name').fill(name);
   await page.getByRole('button', { name: 'Konto erstellen' }).click();
   await page.getByLabel('Code aus der E-Mail').waitFor();
-  const mail = await latestMail(email);
+  const mail = await cloud.mail(email);
   expect(mail.code).toMatch(/^\d{8}$/);
   await page.getByLabel('Code aus der E-Mail').fill(mail.code ?? '');
   await page.getByRole('button', { name: 'Weiter' }).click();

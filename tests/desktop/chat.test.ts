@@ -3,7 +3,7 @@
 // message, and the bot's answer from a fake model server on loopback streams into the chat.
 import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
 import { showSignedIn, withApp } from './harness';
 
@@ -13,7 +13,7 @@ const REPLY = 'Gern, ich fange gleich an.';
 
 let model: FakeModelServer;
 let cloud: TestCloud;
-let ada: Person;
+let ada: Account;
 let chatId: string;
 let service: Server;
 
@@ -58,7 +58,7 @@ beforeAll(async () => {
     pieceSize: 3,
     pieceDelayMs: 60,
   });
-  cloud = await TestCloud.start({ MURRA_PROVIDER_URL_ANTHROPIC: model.url });
+  cloud = await TestCloud.start({ env: { MURRA_PROVIDER_URL_ANTHROPIC: model.url } });
   ada = await cloud.account('ada-desktop-chat@example.org', 'Ada Lovelace');
   expect((await cloud.call(ada, 'PUT', '/api/keys/anthropic', { key: KEY })).status).toBe(200);
   const made = await cloud.call<{ chat: { id: string } }>(ada, 'POST', '/api/bots', {
@@ -74,7 +74,7 @@ afterAll(async () => {
     service.closeAllConnections();
     await new Promise((done) => service.close(done));
   }
-  await cloud?.stop();
+  await cloud?.dispose();
   await model?.close();
 });
 

@@ -5,7 +5,7 @@
 import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { CLOUD_URL, seedAccount, startCloud, type Cloud } from '../browser/harness';
+import { CLOUD_PORT, CLOUD_URL, TestCloud } from '../support/cloud';
 import { setDefaultBrowser } from './default-browser';
 import { withApp } from './harness';
 
@@ -56,10 +56,10 @@ function installAgent(home: string): string {
   return log;
 }
 
-let cloud: Cloud;
+let cloud: TestCloud;
 beforeAll(async () => {
-  cloud = await startCloud({ allowOrigins: ['murra://localhost'] });
-  await seedAccount(EMAIL, 'Dana Desk');
+  cloud = await TestCloud.start({ port: CLOUD_PORT, allowOrigins: ['murra://localhost'] });
+  await cloud.account(EMAIL, 'Dana Desk');
 });
 afterAll(() => cloud?.dispose());
 

@@ -4,7 +4,7 @@
 // the release. A failing download turns the banner into its failure form; "Später" hides it.
 import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
 import { showSignedIn, waitFor, withApp } from './harness';
 
 const SERVICE_PORT = 8787;
@@ -17,7 +17,7 @@ const manifest = {
 };
 
 let cloud: TestCloud;
-let ada: Person;
+let ada: Account;
 let service: Server;
 const updateRequests: string[] = [];
 
@@ -59,7 +59,7 @@ beforeAll(async () => {
 afterAll(async () => {
   service?.closeAllConnections();
   await new Promise((done) => service?.close(done));
-  await cloud?.stop();
+  await cloud?.dispose();
 });
 
 const bannerText = `(document.querySelector('.mf-banners') || {}).textContent || ''`;
