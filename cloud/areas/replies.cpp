@@ -8,10 +8,55 @@
 #include "areas/model_http.h"
 #include "areas/records.h"
 #include "areas/spend.h"
+#include "core/json_limits.h"
+#include "core/strict_text.h"
 
 namespace murra::cloud {
 
 namespace {
+
+// What a model server may send: one event of at most 1 MiB, nested at most 64 deep, and an
+// answer of at most 1 MiB of text. Details of its errors are kept to 2 KB.
+constexpr std::size_t kMaxFrameBytes = 1 << 20;
+constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+constexpr std::size_t kMaxDetailBytes = 2048;
+
+// One provider event, or a discarded value when it breaks the limits or is no JSON.
+Json providerJson(std::string_view text) {
+  return parseLimitedJson(text, {.maxBytes = kMaxFrameBytes, .maxDepth = 64}).value;
+}
+
+// Members of a provider's JSON read without trusting their types.
+std::string textOf(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int64_t countOf(const Json& object, const char* key, int64_t fallback) {
+  if (!object.is_object()) return fallback;
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return fallback;
+  return std::max<int64_t>(0, it->get<int64_t>());
+}
+
+const Json& memberOf(const Json& object, const char* key) {
+  static const Json none;
+  if (!object.is_object()) return none;
+  auto it = object.find(key);
+  return it == object.end() ? none : *it;
+}
+
+// A provider's own words for a note: every occurrence of the key masked first, then cut.
+std::string providerDetail(std::string text, const std::string& secret) {
+  if (!secret.empty()) {
+    for (std::size_t at = 0; (at = text.find(secret, at)) != std::string::npos;) {
+      text.replace(at, secret.size(), "…");
+      at += std::string_view("…").size();
+    }
+  }
+  return cutUtf8(text, kMaxDetailBytes);
+}
 
 std::string textDe(const Json& message) {
   auto it = message.find("text");
@@ -50,7 +95,8 @@ class SseReader {
  public:
   explicit SseReader(std::function<void(const std::string&, const std::string&)> onFrame)
       : onFrame_(std::move(onFrame)) {}
-  void feed(std::string_view chunk) {
+  // False once a frame grows past the limit without ending.
+  bool feed(std::string_view chunk) {
     for (char c : chunk) {
       if (c != '\r') buffer_ += c;
     }
@@ -76,6 +122,7 @@ class SseReader {
       }
       if (!data.empty()) onFrame_(event, data);
     }
+    return buffer_.size() <= kMaxFrameBytes;
   }
 
  private:
@@ -85,33 +132,25 @@ class SseReader {
 
 void readAnthropic(const std::string& data, StreamOutcome& out,
                    const std::function<void(const std::string&)>& piece) {
-  Json event = Json::parse(data, nullptr, false);
+  Json event = providerJson(data);
   if (!event.is_object()) return;
-  std::string type = event.value("type", "");
-  if (type == "message_start" && event.contains("message") && event["message"].is_object()) {
-    const Json& usage = event["message"].value("usage", Json::object());
-    if (usage.is_object()) {
-      out.inputTokens = usage.value("input_tokens", int64_t{0});
-      out.outputTokens = usage.value("output_tokens", int64_t{0});
-    }
-  } else if (type == "content_block_delta" && event.contains("delta") &&
-             event["delta"].is_object()) {
-    const Json& delta = event["delta"];
-    if (delta.value("type", "") == "text_delta" && delta.contains("text") &&
-        delta["text"].is_string()) {
+  std::string type = textOf(event, "type");
+  if (type == "message_start") {
+    const Json& usage = memberOf(memberOf(event, "message"), "usage");
+    out.inputTokens = countOf(usage, "input_tokens", 0);
+    out.outputTokens = countOf(usage, "output_tokens", 0);
+  } else if (type == "content_block_delta") {
+    const Json& delta = memberOf(event, "delta");
+    if (textOf(delta, "type") == "text_delta" && memberOf(delta, "text").is_string()) {
       piece(delta["text"].get<std::string>());
     }
   } else if (type == "message_delta") {
-    const Json& usage = event.value("usage", Json::object());
-    if (usage.is_object() && usage.contains("output_tokens") &&
-        usage["output_tokens"].is_number_integer()) {
-      out.outputTokens = usage["output_tokens"].get<int64_t>();
-    }
+    out.outputTokens = countOf(memberOf(event, "usage"), "output_tokens", out.outputTokens);
   } else if (type == "message_stop") {
     out.finished = true;
   } else if (type == "error") {
-    const Json& error = event.value("error", Json::object());
-    out.error = error.is_object() ? error.value("message", "error") : "error";
+    std::string message = textOf(memberOf(event, "error"), "message");
+    out.error = message.empty() ? "error" : message;
   }
 }
 
@@ -121,48 +160,57 @@ void readOpenAi(const std::string& data, StreamOutcome& out,
     out.finished = true;
     return;
   }
-  Json event = Json::parse(data, nullptr, false);
+  Json event = providerJson(data);
   if (!event.is_object()) return;
   if (event.contains("error")) {
     const Json& error = event["error"];
-    out.error = error.is_object() ? error.value("message", "error") : error.dump();
+    std::string message = error.is_object() ? textOf(error, "message") : dumpJson(error);
+    out.error = message.empty() ? "error" : message;
     return;
   }
-  if (event.contains("usage") && event["usage"].is_object()) {
-    out.inputTokens = event["usage"].value("prompt_tokens", out.inputTokens);
-    out.outputTokens = event["usage"].value("completion_tokens", out.outputTokens);
+  const Json& usage = memberOf(event, "usage");
+  out.inputTokens = countOf(usage, "prompt_tokens", out.inputTokens);
+  out.outputTokens = countOf(usage, "completion_tokens", out.outputTokens);
+  const Json& choices = memberOf(event, "choices");
+  if (!choices.is_array() || choices.empty()) return;
+  const Json& content = memberOf(memberOf(choices[0], "delta"), "content");
+  if (content.is_string() && !content.get<std::string>().empty()) {
+    piece(content.get<std::string>());
   }
-  auto choices = event.find("choices");
-  if (choices == event.end() || !choices->is_array() || choices->empty()) return;
-  const Json& choice = (*choices)[0];
-  if (!choice.is_object()) return;
-  if (choice.contains("delta") && choice["delta"].is_object()) {
-    const Json& content = choice["delta"].value("content", Json());
-    if (content.is_string() && !content.get<std::string>().empty()) {
-      piece(content.get<std::string>());
-    }
-  }
+}
+
+// Whether the job's reply may still go on: its chat and bot exist, the bot is still in the
+// chat, and a private chat still has its person in the workspace.
+bool replyWanted(Services& s, const ReplyJob& job) {
+  auto chat = getRecord(s, job.workspaceId, "chat", job.chatId);
+  if (!chat || !chat->is_object() || !getRecord(s, job.workspaceId, "bot", job.botId)) return false;
+  auto members = chatMembers(*chat);
+  if (std::find(members.begin(), members.end(), job.botId) == members.end()) return false;
+  Audience audience = recordAudience(s, job.workspaceId, "chat", *chat);
+  return audience.everyone || !audience.people.empty();
+}
+
+// Removes a message just stored when its chat went away meanwhile (the chat's removal may
+// have run between the check and the write). Answers whether it did.
+bool forgetIfOrphaned(Services& s, const ReplyJob& job, const Json& message) {
+  if (getRecord(s, job.workspaceId, "chat", job.chatId)) return false;
+  deleteRecord(s, job.workspaceId, "message", message.value("id", ""));
+  return true;
 }
 
 // A provider's error answer as one short line, with the key masked should it be echoed.
 std::string errorDetail(long status, const std::string& body, const std::string& secret) {
   std::string text;
-  Json parsed = Json::parse(body, nullptr, false);
+  Json parsed = providerJson(body);
   if (parsed.is_object() && parsed.contains("error")) {
     const Json& e = parsed["error"];
-    text = e.is_object()   ? e.value("message", e.dump())
-           : e.is_string() ? e.get<std::string>()
-                           : e.dump();
+    std::string message = textOf(e, "message");
+    text = !message.empty() ? message : e.is_string() ? e.get<std::string>() : dumpJson(e);
   } else {
-    text = body.substr(0, 300);
+    text = body;
   }
-  std::string detail = "HTTP " + std::to_string(status) + (text.empty() ? "" : ": " + text);
-  if (!secret.empty()) {
-    for (std::size_t at; (at = detail.find(secret)) != std::string::npos;) {
-      detail.replace(at, secret.size(), "…");
-    }
-  }
-  return detail;
+  return providerDetail("HTTP " + std::to_string(status) + (text.empty() ? "" : ": " + text),
+                        secret);
 }
 
 }  // namespace
@@ -296,16 +344,18 @@ void ReplyEngine::setStatus(const std::string& workspaceId, const std::string& b
 
 void ReplyEngine::note(const ReplyJob& job, const std::string& de, const std::string& en,
                        const std::string& detail) {
+  if (!replyWanted(s_, job)) return;
   Json message = {
       {"chatId", job.chatId}, {"author", "system"}, {"kind", "note"}, {"text", bilingual(de, en)}};
   if (!detail.empty()) message["detail"] = detail;
-  appendMessage(s_, job.workspaceId, message);
+  Json stored = appendMessage(s_, job.workspaceId, message);
+  forgetIfOrphaned(s_, job, stored);
 }
 
 void ReplyEngine::run(const ReplyJob& job) {
   auto bot = getRecord(s_, job.workspaceId, "bot", job.botId);
   auto chat = getRecord(s_, job.workspaceId, "chat", job.chatId);
-  if (!bot || !bot->is_object() || !chat || !chat->is_object()) return;
+  if (!bot || !bot->is_object() || !chat || !chat->is_object() || !replyWanted(s_, job)) return;
   std::string name = bot->value("name", "Bot");
   std::string identifier = kDefaultModel;
   if (bot->contains("model") && (*bot)["model"].is_object()) {
@@ -413,7 +463,7 @@ void ReplyEngine::run(const ReplyJob& job) {
         {"system", system},
         {"messages", messages},
         {"stream",
-         true}}.dump();
+         true}}.dump(-1, ' ', false, Json::error_handler_t::replace);
   } else {
     messages.push_back({{"role", "system"}, {"content", system}});
     for (auto& [role, text] : turns) messages.push_back({{"role", role}, {"content", text}});
@@ -422,13 +472,26 @@ void ReplyEngine::run(const ReplyJob& job) {
                      {"messages", messages},
                      {"stream", true},
                      {"stream_options", {{"include_usage", true}}}}
-                    .dump();
+                    .dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 
   setStatus(job.workspaceId, job.botId, true);
   StreamOutcome out;
   Json reply;  // the bot's message, created with the first piece
+  // Set once the reply's chat, its bot or its person's membership is gone: nothing more of
+  // it is sent or kept.
+  bool cancelled = false;
+  auto stillWanted = [&] {
+    if (!cancelled && !replyWanted(s_, job)) cancelled = true;
+    return !cancelled;
+  };
+  call.keepGoing = [&] { return !stopping_ && stillWanted(); };
   auto piece = [&](const std::string& text) {
+    if (!stillWanted()) return;
+    if (out.text.size() + text.size() > kMaxAnswerBytes) {
+      out.error = "The answer is too long.";
+      return;
+    }
     if (reply.is_null()) {
       reply = appendMessage(s_, job.workspaceId,
                             {{"chatId", job.chatId},
@@ -449,14 +512,23 @@ void ReplyEngine::run(const ReplyJob& job) {
     }
   });
   HttpResult result = httpStream(call, [&](std::string_view chunk) {
-    if (stopping_) return false;
-    reader.feed(chunk);
-    return out.error.empty();
+    if (stopping_ || !stillWanted()) return false;
+    if (!reader.feed(chunk)) out.error = "An event of the answer is too long.";
+    return out.error.empty() && !cancelled;
   });
 
+  if (cancelled || !stillWanted()) {
+    if (!reply.is_null()) deleteRecord(s_, job.workspaceId, "message", reply["id"]);
+    setStatus(job.workspaceId, job.botId, false);
+    return;
+  }
   if (!reply.is_null()) {
     reply["text"] = bilingual(out.text);
     putRecord(s_, job.workspaceId, "message", reply, false);
+    if (forgetIfOrphaned(s_, job, reply)) {
+      setStatus(job.workspaceId, job.botId, false);
+      return;
+    }
     announceToChat(s_, job.workspaceId, job.chatId,
                    {{"type", "message.done"}, {"id", reply["id"]}, {"text", out.text}});
   }
@@ -474,7 +546,7 @@ void ReplyEngine::run(const ReplyJob& job) {
   } else if (result.status < 200 || result.status >= 300) {
     note(job, failedDe, failedEn, errorDetail(result.status, result.body, key->secret));
   } else if (!out.error.empty()) {
-    note(job, failedDe, failedEn, out.error);
+    note(job, failedDe, failedEn, providerDetail(out.error, key->secret));
   } else if (!out.finished) {
     std::string detail = !result.error.empty() ? result.error
                          : out.text.empty()    ? "The answer could not be read."
