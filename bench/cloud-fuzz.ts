@@ -185,7 +185,7 @@ async function main() {
             'content-type': 'application/json',
             ...(endpoint.anonymous ? {} : { authorization: `Bearer ${owner.token}`, ...headers }),
           },
-          body,
+          body: new Uint8Array(body),
         });
         await answer.arrayBuffer();
         status = answer.status;

@@ -28,7 +28,7 @@ async function rawJson(method: string, route: string, template: string, bad: Buf
       authorization: `Bearer ${ada.token}`,
       'x-murra-workspace': ada.workspaceId,
     },
-    body: Buffer.concat([Buffer.from(before), bad, Buffer.from(after)]),
+    body: new Uint8Array(Buffer.concat([Buffer.from(before), bad, Buffer.from(after)])),
   });
   const body = (await answer.json()) as Json;
   return { status: answer.status, body };
