@@ -27,7 +27,8 @@ std::string usageText() {
          "                   [--limit-window-seconds N] [--limit-starts N] [--limit-mails N]\n"
          "                   [--limit-code-tries N] [--limit-code-tries-per-address N]\n"
          "                   [--limit-joins N] [--mail-code-seconds N] [--auth-code-seconds N]\n"
-         "                   [--invite-days N] [--recent-messages-per-chat N]\n";
+         "                   [--invite-days N] [--recent-messages-per-chat N]\n"
+         "                   [--max-connections N]\n";
 }
 
 std::string defaultDataDir() {
@@ -68,6 +69,7 @@ std::variant<Settings, std::string> parseSettings(const std::vector<std::string>
          return true;
        }},
       {"--max-body-bytes", intOption(s.maxBodyBytes, 1024, 64L << 20)},
+      {"--max-connections", intOption(s.maxConnections, 8, 1000000)},
       {"--keep-alive-seconds", intOption(s.keepAliveSeconds, 1, 25)},
       {"--limit-window-seconds", intOption(s.limits.windowSeconds, 1, 86400)},
       {"--limit-starts", intOption(s.limits.startsPerAddress, 1, 1000000)},

@@ -28,6 +28,9 @@ struct Settings {
   std::string hubUrl;     // empty: {publicUrl}/hub
   RateLimits limits;
   std::size_t maxBodyBytes = 1 << 20;
+  // Open connections (requests and event streams) at most; also held below the open-file
+  // limit. The excess is answered 503.
+  int maxConnections = 4096;
   int keepAliveSeconds = 20;
   int mailCodeSeconds = 600;  // a mailed sign-in code stays valid this long
   int authCodeSeconds = 300;  // the code handed back to the app stays valid this long

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <ctime>
 
+#include "core/strict_text.h"
+
 namespace murra::cloud {
 
 std::string htmlEscape(std::string_view text) {
@@ -95,11 +97,14 @@ std::string toLower(std::string_view text) {
   return out;
 }
 
+// NUL counts as blank: a name of NUL bytes is as empty as one of spaces.
+static bool blank(char c) { return c == '\0' || std::isspace(static_cast<unsigned char>(c)); }
+
 std::string trim(std::string_view text) {
   std::size_t start = 0;
   std::size_t end = text.size();
-  while (start < end && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-  while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  while (start < end && blank(text[start])) ++start;
+  while (end > start && blank(text[end - 1])) --end;
   return std::string(text.substr(start, end - start));
 }
 
@@ -152,16 +157,8 @@ std::string initialsOf(std::string_view name) {
 long utf8Length(std::string_view text) {
   long count = 0;
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80         ? 1
-                      : (c >> 5) == 6  ? 2
-                      : (c >> 4) == 14 ? 3
-                      : (c >> 3) == 30 ? 4
-                                       : 0;
-    if (len == 0 || i + len > text.size()) return -1;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return -1;
-    }
+    std::size_t len = utf8SequenceAt(text, i);
+    if (len == 0) return -1;
     i += len;
     ++count;
   }
@@ -169,7 +166,7 @@ long utf8Length(std::string_view text) {
 }
 
 bool looksLikeEmail(std::string_view text) {
-  if (text.size() < 3 || text.size() > 254) return false;
+  if (text.size() < 3 || text.size() > 254 || !validUtf8(text)) return false;
   std::size_t at = text.find('@');
   if (at == std::string_view::npos || at == 0 || text.find('@', at + 1) != std::string_view::npos)
     return false;

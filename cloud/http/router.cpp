@@ -2,17 +2,25 @@
 
 #include <iostream>
 
+#include "core/json_limits.h"
 #include "core/text.h"
 #include "storage/database.h"
 
 namespace murra::cloud {
 
 Json Request::jsonObject() const {
-  Json value = Json::parse(body, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) {
+  // The HTTP layer already holds bodies to the size setting; the nesting limit is the guard.
+  LimitedJson parsed = parseLimitedJson(body, {.maxBytes = body.size(), .maxDepth = 64});
+  if (parsed.fault == JsonFault::invalidText) {
+    throw HttpError(400, "invalid_text", "The request body is not valid UTF-8 text.");
+  }
+  if (parsed.fault == JsonFault::tooDeep) {
+    throw HttpError(400, "invalid_json", "The request body is nested too deeply.");
+  }
+  if (parsed.fault != JsonFault::none || !parsed.value.is_object()) {
     throw HttpError(400, "invalid_json", "The request body must be a JSON object.");
   }
-  return value;
+  return std::move(parsed.value);
 }
 
 Response jsonResponse(const Json& value, int status) {

@@ -1,9 +1,11 @@
 #include "http/server.h"
 
+#include <sys/resource.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <iostream>
@@ -22,6 +24,31 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::size_t kMaxQueuedStreamBytes = 4 << 20;
+// A request head must arrive this soon (also the idle time between requests); a body and a
+// deferred answer get the longer time.
+constexpr auto kHeadTimeout = std::chrono::seconds(10);
+constexpr auto kRequestTimeout = std::chrono::seconds(120);
+// Descriptors kept free of connections for the database, outgoing calls and refusals.
+constexpr rlim_t kReservedDescriptors = 32;
+// Connections over the cap being answered 503 at once; more than this are closed unanswered.
+constexpr int kMaxRefusing = 8;
+
+// One open connection (a request or an event stream) counted against the cap while it lives.
+class ConnectionSlot {
+ public:
+  explicit ConnectionSlot(std::shared_ptr<std::atomic<std::size_t>> open) : open_(std::move(open)) {
+    ++*open_;
+  }
+  ConnectionSlot(ConnectionSlot&&) noexcept = default;
+  ConnectionSlot& operator=(ConnectionSlot&&) = delete;
+  ConnectionSlot(const ConnectionSlot&) = delete;
+  ~ConnectionSlot() {
+    if (open_) --*open_;
+  }
+
+ private:
+  std::shared_ptr<std::atomic<std::size_t>> open_;
+};
 
 // One open event stream: a chunked answer whose chunks are written in order. A chunk's bytes
 // are shared with every other stream that sends the same event; only its small size line is
@@ -31,7 +58,8 @@ constexpr std::size_t kMaxQueuedStreamBytes = 4 << 20;
 class StreamConnection final : public StreamSink,
                                public std::enable_shared_from_this<StreamConnection> {
  public:
-  explicit StreamConnection(tcp::socket socket) : socket_(std::move(socket)) {
+  StreamConnection(tcp::socket socket, ConnectionSlot slot)
+      : socket_(std::move(socket)), slot_(std::move(slot)) {
     beast::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
   }
@@ -132,6 +160,7 @@ class StreamConnection final : public StreamSink,
   }
 
   tcp::socket socket_;
+  ConnectionSlot slot_;
   std::deque<Pending> queue_;
   std::vector<asio::const_buffer> buffers_;
   std::size_t inFlight_ = 0;
@@ -143,7 +172,8 @@ class StreamConnection final : public StreamSink,
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, App& app) : stream_(std::move(socket)), app_(app) {}
+  HttpSession(tcp::socket socket, App& app, ConnectionSlot slot)
+      : stream_(std::move(socket)), app_(app), slot_(std::move(slot)) {}
 
   void start() { readNext(); }
 
@@ -152,10 +182,17 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     parser_.emplace();
     parser_->body_limit(app_.services().settings.maxBodyBytes);
     parser_->header_limit(32 * 1024);
-    stream_.expires_after(std::chrono::seconds(120));
+    stream_.expires_after(kHeadTimeout);
     auto self = shared_from_this();
-    http::async_read(stream_, buffer_, *parser_,
-                     [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    http::async_read_header(stream_, buffer_, *parser_, [self](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->onRead(ec);
+        return;
+      }
+      self->stream_.expires_after(kRequestTimeout);
+      http::async_read(self->stream_, self->buffer_, *self->parser_,
+                       [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    });
   }
 
   void onRead(beast::error_code ec) {
@@ -195,7 +232,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       finishLater([self, keepAlive](Response finished) {
         asio::post(self->stream_.get_executor(),
                    [self, keepAlive, finished = std::move(finished)]() mutable {
-                     self->stream_.expires_after(std::chrono::seconds(120));
+                     self->stream_.expires_after(kRequestTimeout);
                      self->writePlain(std::move(finished), keepAlive);
                    });
       });
@@ -251,7 +288,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     for (auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
     head += "\r\n";
     stream_.expires_never();
-    auto connection = std::make_shared<StreamConnection>(stream_.release_socket());
+    auto connection =
+        std::make_shared<StreamConnection>(stream_.release_socket(), std::move(*slot_));
+    slot_.reset();
     connection->start(std::move(head));
     response.onStreamOpen(connection);
   }
@@ -260,15 +299,99 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   App& app_;
+  std::optional<ConnectionSlot> slot_;
   char drainBuffer_[16384];
 };
 
-void acceptNext(tcp::acceptor& acceptor, App& app) {
-  acceptor.async_accept([&acceptor, &app](beast::error_code ec, tcp::socket socket) {
-    if (!acceptor.is_open()) return;
-    if (!ec) std::make_shared<HttpSession>(std::move(socket), app)->start();
-    acceptNext(acceptor, app);
+// A connection over the cap: answered 503 at once and closed, after a short wait for what the
+// client still sends (so it reads the answer rather than a reset).
+class Refusal : public std::enable_shared_from_this<Refusal> {
+ public:
+  Refusal(tcp::socket socket, std::shared_ptr<std::atomic<int>> refusing)
+      : stream_(std::move(socket)), refusing_(std::move(refusing)) {
+    ++*refusing_;
+  }
+  ~Refusal() { --*refusing_; }
+
+  void start() {
+    static const std::string answer = [] {
+      std::string body =
+          R"({"error":"unavailable","message":"The server has too many open connections."})";
+      return "HTTP/1.1 503 Service Unavailable\r\nserver: murra-cloud\r\ncontent-type: "
+             "application/json\r\nretry-after: 1\r\nconnection: close\r\ncontent-length: " +
+             std::to_string(body.size()) + "\r\n\r\n" + body;
+    }();
+    stream_.expires_after(std::chrono::seconds(2));
+    auto self = shared_from_this();
+    asio::async_write(stream_, asio::buffer(answer), [self](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      self->drain();
+    });
+  }
+
+ private:
+  void drain() {
+    auto self = shared_from_this();
+    stream_.async_read_some(asio::buffer(buffer_), [self](beast::error_code ec, std::size_t) {
+      if (!ec) self->drain();
+    });
+  }
+
+  beast::tcp_stream stream_;
+  std::shared_ptr<std::atomic<int>> refusing_;
+  char buffer_[4096];
+};
+
+// Accepts connections up to the cap; accept faults (such as running out of descriptors) are
+// retried after a growing pause instead of at once, which would spin the loop.
+struct Listener {
+  Listener(asio::io_context& io, App& app) : acceptor(io), pause(io), app(app) {}
+  tcp::acceptor acceptor;
+  asio::steady_timer pause;
+  App& app;
+  std::size_t cap = 0;
+  std::shared_ptr<std::atomic<std::size_t>> open = std::make_shared<std::atomic<std::size_t>>(0);
+  std::shared_ptr<std::atomic<int>> refusing = std::make_shared<std::atomic<int>>(0);
+  std::chrono::milliseconds delay{0};
+};
+
+void acceptNext(Listener& l) {
+  l.acceptor.async_accept([&l](beast::error_code ec, tcp::socket socket) {
+    if (!l.acceptor.is_open()) return;
+    if (ec) {
+      l.delay =
+          std::clamp(l.delay * 2, std::chrono::milliseconds(10), std::chrono::milliseconds(250));
+      l.pause.expires_after(l.delay);
+      l.pause.async_wait([&l](beast::error_code waitError) {
+        if (!waitError) acceptNext(l);
+      });
+      return;
+    }
+    l.delay = std::chrono::milliseconds(0);
+    if (*l.open < l.cap) {
+      std::make_shared<HttpSession>(std::move(socket), l.app, ConnectionSlot(l.open))->start();
+    } else if (*l.refusing < kMaxRefusing) {
+      std::make_shared<Refusal>(std::move(socket), l.refusing)->start();
+    }
+    acceptNext(l);
   });
+}
+
+// Raises the soft open-file limit to the hard one; answers how many connections fit in it.
+std::size_t connectionCap(std::size_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY) return wanted;
+  rlim_t usable = limit.rlim_cur > 2 * kReservedDescriptors ? limit.rlim_cur - kReservedDescriptors
+                                                            : limit.rlim_cur / 2;
+  return std::min<std::size_t>(wanted, static_cast<std::size_t>(usable));
 }
 
 void keepAliveLoop(asio::steady_timer& timer, App& app) {
@@ -291,7 +414,9 @@ int runServer(App& app) {
     std::cerr << "murra-cloud: invalid listen address " << settings.listen << std::endl;
     return 2;
   }
-  tcp::acceptor acceptor(io);
+  Listener listener(io, app);
+  listener.cap = connectionCap(settings.maxConnections);
+  tcp::acceptor& acceptor = listener.acceptor;
   tcp::endpoint endpoint(address, static_cast<unsigned short>(settings.port));
   acceptor.open(endpoint.protocol(), ec);
   if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
@@ -314,7 +439,7 @@ int runServer(App& app) {
   });
   asio::steady_timer keepAlive(io);
   keepAliveLoop(keepAlive, app);
-  acceptNext(acceptor, app);
+  acceptNext(listener);
 
   std::string host = settings.listen.find(':') != std::string::npos ? "[" + settings.listen + "]"
                                                                     : settings.listen;

@@ -1,6 +1,8 @@
 #include "models/anthropic_messages.h"
 
+#include "core/json_limits.h"
 #include "http/http_types.h"
+#include "models/provider_json.h"
 
 namespace murra::cloud {
 
@@ -11,45 +13,35 @@ HttpCall AnthropicMessages::streamingCall(const ModelRequest& request) const {
   call.method = "POST";
   call.headers = {"content-type: application/json", "accept: text/event-stream"};
   call.url = request.baseUrl + "/v1/messages";
-  call.body = Json{
-      {"model", request.model},
-      {"max_tokens", 4096},
-      {"system", request.system},
-      {"messages", messages},
-      {"stream",
-       true}}.dump();
+  call.body = dumpJson(Json{{"model", request.model},
+                            {"max_tokens", 4096},
+                            {"system", request.system},
+                            {"messages", messages},
+                            {"stream", true}});
   return call;
 }
 
 void AnthropicMessages::readEvent(const std::string& data, StreamOutcome& out,
                                   const PieceHandler& piece) const {
-  Json event = Json::parse(data, nullptr, false);
+  Json event = providerJson(data);
   if (!event.is_object()) return;
-  std::string type = event.value("type", "");
-  if (type == "message_start" && event.contains("message") && event["message"].is_object()) {
-    const Json& usage = event["message"].value("usage", Json::object());
-    if (usage.is_object()) {
-      out.inputTokens = usage.value("input_tokens", int64_t{0});
-      out.outputTokens = usage.value("output_tokens", int64_t{0});
-    }
-  } else if (type == "content_block_delta" && event.contains("delta") &&
-             event["delta"].is_object()) {
-    const Json& delta = event["delta"];
-    if (delta.value("type", "") == "text_delta" && delta.contains("text") &&
-        delta["text"].is_string()) {
+  std::string type = textOf(event, "type");
+  if (type == "message_start") {
+    const Json& usage = memberOf(memberOf(event, "message"), "usage");
+    out.inputTokens = countOf(usage, "input_tokens", 0);
+    out.outputTokens = countOf(usage, "output_tokens", 0);
+  } else if (type == "content_block_delta") {
+    const Json& delta = memberOf(event, "delta");
+    if (textOf(delta, "type") == "text_delta" && memberOf(delta, "text").is_string()) {
       piece(delta["text"].get<std::string>());
     }
   } else if (type == "message_delta") {
-    const Json& usage = event.value("usage", Json::object());
-    if (usage.is_object() && usage.contains("output_tokens") &&
-        usage["output_tokens"].is_number_integer()) {
-      out.outputTokens = usage["output_tokens"].get<int64_t>();
-    }
+    out.outputTokens = countOf(memberOf(event, "usage"), "output_tokens", out.outputTokens);
   } else if (type == "message_stop") {
     out.finished = true;
   } else if (type == "error") {
-    const Json& error = event.value("error", Json::object());
-    out.error = error.is_object() ? error.value("message", "error") : "error";
+    std::string message = textOf(memberOf(event, "error"), "message");
+    out.error = message.empty() ? "error" : message;
   }
 }
 

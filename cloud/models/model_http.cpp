@@ -16,8 +16,18 @@ struct Transfer {
   long status = 0;
   std::string body;
   const std::function<bool(std::string_view)>* onData = nullptr;
+  const std::function<bool()>* keepGoing = nullptr;
   bool stoppedByReader = false;
 };
+
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (*t->keepGoing && !(*t->keepGoing)()) {
+    t->stoppedByReader = true;
+    return 1;
+  }
+  return 0;
+}
 
 size_t receive(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -61,6 +71,12 @@ HttpResult run(const HttpCall& call, const std::function<bool(std::string_view)>
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "murra-cloud");
+  t.keepGoing = &call.keepGoing;
+  if (call.keepGoing) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  }
   if (call.method == "POST") {
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, call.body.c_str());
@@ -72,7 +88,9 @@ HttpResult run(const HttpCall& call, const std::function<bool(std::string_view)>
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   result.body = std::move(t.body);
-  if (code != CURLE_OK && !(t.stoppedByReader && code == CURLE_WRITE_ERROR)) {
+  bool stopped =
+      t.stoppedByReader && (code == CURLE_WRITE_ERROR || code == CURLE_ABORTED_BY_CALLBACK);
+  if (code != CURLE_OK && !stopped) {
     result.error = curl_easy_strerror(code);
     // A stream that broke off after a good start still reports its status, so callers can
     // tell "never answered" from "answered, then failed".

@@ -24,6 +24,8 @@ struct HttpCall {
   long connectSeconds = 10;
   long totalSeconds = 30;  // 0: no overall limit (streams)
   long stallSeconds = 60;  // abort when no byte arrives for this long
+  // Asked about once a second while the call runs, also when nothing arrives; false ends it.
+  std::function<bool()> keepGoing;
 };
 
 // Runs the call and keeps the whole answer.

@@ -2,6 +2,7 @@
 
 #include "models/anthropic_messages.h"
 #include "models/openai_chat.h"
+#include "models/provider_json.h"
 
 namespace murra::cloud {
 
@@ -12,7 +13,7 @@ const ModelProvider& modelProvider(const std::string& provider) {
   return kOpenAi;
 }
 
-void SseReader::feed(std::string_view chunk) {
+bool SseReader::feed(std::string_view chunk) {
   for (char c : chunk) {
     if (c != '\r') buffer_ += c;
   }
@@ -38,6 +39,7 @@ void SseReader::feed(std::string_view chunk) {
     }
     if (!data.empty()) onFrame_(event, data);
   }
+  return buffer_.size() <= kMaxProviderFrameBytes;
 }
 
 }  // namespace murra::cloud

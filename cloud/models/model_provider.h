@@ -51,7 +51,8 @@ class SseReader {
  public:
   explicit SseReader(std::function<void(const std::string&, const std::string&)> onFrame)
       : onFrame_(std::move(onFrame)) {}
-  void feed(std::string_view chunk);
+  // False once a frame grows past the limit without ending.
+  bool feed(std::string_view chunk);
 
  private:
   std::function<void(const std::string&, const std::string&)> onFrame_;

@@ -1,6 +1,8 @@
 #include "models/openai_chat.h"
 
+#include "core/json_limits.h"
 #include "http/http_types.h"
+#include "models/provider_json.h"
 
 namespace murra::cloud {
 
@@ -12,11 +14,10 @@ HttpCall OpenAiChat::streamingCall(const ModelRequest& request) const {
   call.method = "POST";
   call.headers = {"content-type: application/json", "accept: text/event-stream"};
   call.url = request.baseUrl + "/chat/completions";
-  call.body = Json{{"model", request.model},
-                   {"messages", messages},
-                   {"stream", true},
-                   {"stream_options", {{"include_usage", true}}}}
-                  .dump();
+  call.body = dumpJson(Json{{"model", request.model},
+                            {"messages", messages},
+                            {"stream", true},
+                            {"stream_options", {{"include_usage", true}}}});
   return call;
 }
 
@@ -26,26 +27,22 @@ void OpenAiChat::readEvent(const std::string& data, StreamOutcome& out,
     out.finished = true;
     return;
   }
-  Json event = Json::parse(data, nullptr, false);
+  Json event = providerJson(data);
   if (!event.is_object()) return;
   if (event.contains("error")) {
     const Json& error = event["error"];
-    out.error = error.is_object() ? error.value("message", "error") : error.dump();
+    std::string message = error.is_object() ? textOf(error, "message") : dumpJson(error);
+    out.error = message.empty() ? "error" : message;
     return;
   }
-  if (event.contains("usage") && event["usage"].is_object()) {
-    out.inputTokens = event["usage"].value("prompt_tokens", out.inputTokens);
-    out.outputTokens = event["usage"].value("completion_tokens", out.outputTokens);
-  }
-  auto choices = event.find("choices");
-  if (choices == event.end() || !choices->is_array() || choices->empty()) return;
-  const Json& choice = (*choices)[0];
-  if (!choice.is_object()) return;
-  if (choice.contains("delta") && choice["delta"].is_object()) {
-    const Json& content = choice["delta"].value("content", Json());
-    if (content.is_string() && !content.get<std::string>().empty()) {
-      piece(content.get<std::string>());
-    }
+  const Json& usage = memberOf(event, "usage");
+  out.inputTokens = countOf(usage, "prompt_tokens", out.inputTokens);
+  out.outputTokens = countOf(usage, "completion_tokens", out.outputTokens);
+  const Json& choices = memberOf(event, "choices");
+  if (!choices.is_array() || choices.empty()) return;
+  const Json& content = memberOf(memberOf(choices[0], "delta"), "content");
+  if (content.is_string() && !content.get<std::string>().empty()) {
+    piece(content.get<std::string>());
   }
 }
 

@@ -29,6 +29,9 @@ export interface CloudOptions {
   args?: string[];
   /** Environment variables added to the program's own, e.g. a model provider's address. */
   env?: Record<string, string>;
+  /** A command that runs the program, e.g. ['prlimit', '--nofile=128:128', '--'] (it must
+   * exec the program, so pid() stays the program's). */
+  launcher?: string[];
 }
 
 export interface CloudProcess {
@@ -86,7 +89,8 @@ export async function startCloudProcess(options: CloudOptions = {}): Promise<Clo
       ...relaxedLimits,
       ...(options.args ?? []),
     ];
-    const started = spawn(binary, args, {
+    const [command, ...prefix] = [...(options.launcher ?? []), binary];
+    const started = spawn(command, [...prefix, ...args], {
       env: { ...process.env, ...(options.env ?? {}) },
       stdio: ['ignore', 'pipe', 'pipe'],
     });

@@ -12,7 +12,10 @@ export type FakeBehaviour =
   | 'slow' // one piece every `pieceDelayMs`
   | 'fail-midway' // sends a few pieces, then drops the connection
   | 'garbage' // answers 200 with text that is no event stream
-  | 'error'; // answers 500 with a JSON error
+  | 'error' // answers 500 with a JSON error
+  | 'deep-stream' // answers 200 with one event whose error is nested 100,000 levels deep
+  | 'deep-error' // answers 500 with an error body nested 100,000 levels deep
+  | 'echo-key'; // answers 401 with a plain text that repeats the key it was sent
 
 export interface RecordedRequest {
   method: string;
@@ -125,7 +128,22 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
       json(500, { error: { type: 'api_error', message: 'the model is overloaded' } });
       return;
     }
+    const deep = `{"error":${'['.repeat(100000)}${']'.repeat(100000)}}`;
+    if (state.behaviour === 'deep-error') {
+      res.writeHead(500, { 'content-type': 'application/json' });
+      res.end(deep);
+      return;
+    }
+    if (state.behaviour === 'echo-key') {
+      res.writeHead(401, { 'content-type': 'text/plain' });
+      res.end(`Incorrect API key provided: ${key}. Check the key and try again.`);
+      return;
+    }
     res.writeHead(200, { 'content-type': 'text/event-stream', 'cache-control': 'no-cache' });
+    if (state.behaviour === 'deep-stream') {
+      res.end(`data: ${deep}\n\n`);
+      return;
+    }
     if (state.behaviour === 'garbage') {
       res.end('<html>this is not an event stream</html>\n\n{{{ nonsense\n\n');
       return;

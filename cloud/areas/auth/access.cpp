@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/crypto.h"
+#include "core/strict_text.h"
 #include "core/text.h"
 
 namespace murra::cloud {
@@ -140,7 +141,7 @@ std::string issueSession(Services& s, const std::string& personId, const std::st
   std::string token = "mst_" + randomToken(32);
   s.db->execute(
       "INSERT INTO sessions (token_hash, person_id, device, created_at) VALUES (?, ?, ?, ?)",
-      {secretHash(token), personId, device.substr(0, 80), s.now()});
+      {secretHash(token), personId, cutUtf8(device, 80), s.now()});
   return token;
 }
 

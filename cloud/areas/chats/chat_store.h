@@ -40,7 +40,7 @@ std::vector<Json> messagesBefore(Services& s, const std::string& workspaceId,
 // What deleting a chat removed: the chat, who saw it, and the routines that ran in it.
 struct DeletedChat {
   std::string chatId;
-  std::vector<std::string> audience;  // empty: the whole workspace
+  Audience audience;
   std::vector<std::string> routineIds;
 };
 // Deletes the chat with its messages and routines (in one transaction; announces nothing).

@@ -12,6 +12,8 @@
 #include "areas/auth/access.h"
 #include "areas/records/records.h"
 #include "core/crypto.h"
+#include "core/json_limits.h"
+#include "core/strict_text.h"
 #include "core/text.h"
 #include "events/events.h"
 #include "models/model_http.h"
@@ -152,18 +154,22 @@ CheckOutcome checkWithProvider(const std::string& provider, const std::string& b
   HttpResult result = httpCall(call);
   if (result.status == 401 || result.status == 403) return {"invalid_key", {}};
   if (result.status < 200 || result.status >= 300) return {"unreachable", {}};
-  Json answer = Json::parse(result.body, nullptr, false);
+  Json answer =
+      parseLimitedJson(result.body, {.maxBytes = result.body.size(), .maxDepth = 64}).value;
   if (!answer.is_object() || !answer.contains("data") || !answer["data"].is_array()) {
     return {"unreachable", {}};
   }
   CheckOutcome outcome;
   if (provider == "anthropic") return outcome;  // its models are the Claude catalogue
   for (const auto& entry : answer["data"]) {
-    if (entry.is_object() && entry.contains("id") && entry["id"].is_string()) {
-      outcome.models.push_back(entry["id"].get<std::string>());
-    } else if (entry.is_string()) {
-      outcome.models.push_back(entry.get<std::string>());
+    const Json& id = entry.is_object() && entry.contains("id") ? entry["id"] : entry;
+    // A server's model list is kept only as far as it is plausible.
+    if (!id.is_string() || id.get<std::string>().empty() || id.get<std::string>().size() > 200 ||
+        !validUtf8(id.get<std::string>())) {
+      continue;
     }
+    outcome.models.push_back(id.get<std::string>());
+    if (outcome.models.size() >= 1000) break;
   }
   return outcome;
 }

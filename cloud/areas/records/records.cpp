@@ -9,6 +9,7 @@
 #include "areas/auth/access.h"
 #include "core/area.h"
 #include "core/bootstrap_answer.h"
+#include "core/json_limits.h"
 #include "core/text.h"
 #include "events/events.h"
 
@@ -43,10 +44,9 @@ std::string textOrEmpty(const Json& record, const char* key) {
   return {};
 }
 
-std::optional<std::string> audienceColumn(const std::vector<std::string>& audience,
-                                          bool restricted) {
-  if (!restricted) return std::nullopt;
-  return Json(audience).dump();
+std::optional<std::string> audienceColumn(const Audience& audience) {
+  if (audience.everyone) return std::nullopt;
+  return dumpJson(Json(audience.people));
 }
 
 }  // namespace
@@ -75,48 +75,60 @@ CREATE INDEX records_recent ON records (workspace_id, kind, chat_id, sort_at DES
           // Newest first across a workspace, as the bootstrap gathers the recent messages.
           {"records", 3, R"SQL(
 CREATE INDEX records_newest ON records (workspace_id, kind, sort_at DESC, id DESC);
+)SQL"},
+          // Messages whose chat was already gone when they were written (replies that went on
+          // after their chat was deleted) were stored for everyone; nobody may see them.
+          {"records", 4, R"SQL(
+DELETE FROM records WHERE kind = 'message' AND NOT EXISTS (SELECT 1 FROM records AS chat
+  WHERE chat.workspace_id = records.workspace_id AND chat.kind = 'chat'
+  AND chat.id = records.chat_id);
 )SQL"}};
 }
 
 bool isRecordKind(const std::string& kind) { return kinds().contains(kind); }
 
-std::vector<std::string> recordAudience(Services& s, const std::string& workspaceId,
-                                        const std::string& kind, const Json& record) {
+Audience recordAudience(Services& s, const std::string& workspaceId, const std::string& kind,
+                        const Json& record) {
   if (kind == "chat") {
-    if (record.value("kind", Json()).is_string() && record["kind"] == "group") return {};
-    std::vector<std::string> people;
+    if (record.value("kind", Json()).is_string() && record["kind"] == "group") return {true, {}};
+    Audience audience;
     auto members = record.find("members");
     auto inWorkspace = memberIds(s, workspaceId);
     if (members != record.end() && members->is_array()) {
       for (const auto& m : *members) {
         if (m.is_string() && std::find(inWorkspace.begin(), inWorkspace.end(),
                                        m.get<std::string>()) != inWorkspace.end()) {
-          people.push_back(m.get<std::string>());
+          audience.people.push_back(m.get<std::string>());
         }
       }
     }
-    // A private chat without any person in it is seen by nobody but its (absent) members.
-    if (people.empty()) people.push_back("-");
-    return people;
+    return audience;
   }
   if (kind == "message") {
+    // A message is seen by whoever sees its chat; without the chat, by nobody.
     auto row = s.db->queryOne(
         "SELECT audience FROM records WHERE workspace_id = ? AND kind = 'chat' AND id = ?",
         {workspaceId, textOrEmpty(record, "chatId")});
-    if (row && !row->isNull(0)) {
-      Json list = Json::parse(row->text(0), nullptr, false);
-      if (list.is_array()) return list.get<std::vector<std::string>>();
+    if (!row) return {};
+    if (row->isNull(0)) return {true, {}};
+    Json list = Json::parse(row->text(0), nullptr, false);
+    Audience audience;
+    if (list.is_array()) {
+      for (const auto& id : list) {
+        if (id.is_string()) audience.people.push_back(id.get<std::string>());
+      }
     }
+    return audience;
   }
-  return {};
+  return {true, {}};
 }
 
-void announceTo(Services& s, const std::string& workspaceId,
-                const std::vector<std::string>& audience, const Json& event) {
-  if (audience.empty()) {
+void announceTo(Services& s, const std::string& workspaceId, const Audience& audience,
+                const Json& event) {
+  if (audience.everyone) {
     s.hub.publish(workspaceId, event);
-  } else {
-    s.hub.publishTo(workspaceId, audience, event);
+  } else if (!audience.people.empty()) {
+    s.hub.publishTo(workspaceId, audience.people, event);
   }
 }
 
@@ -131,7 +143,6 @@ void putRecord(Services& s, const std::string& workspaceId, const std::string& k
   }
   std::string id = idIt->get<std::string>();
   auto audience = recordAudience(s, workspaceId, kind, record);
-  bool restricted = !audience.empty();
   std::string sortAt = kind == "message" ? textOrEmpty(record, "sentAt") : std::string();
   if (kind == "message" && sortAt.empty()) sortAt = textOrEmpty(record, "at");
   std::optional<std::string> chatId;
@@ -150,8 +161,8 @@ void putRecord(Services& s, const std::string& workspaceId, const std::string& k
       " ON CONFLICT (workspace_id, kind, id) DO UPDATE SET body = excluded.body,"
       " chat_id = excluded.chat_id, sort_at = excluded.sort_at, audience = excluded.audience,"
       " approval_id = excluded.approval_id, updated_at = excluded.updated_at",
-      {workspaceId, kind, id, record.dump(), toValue(chatId), sortAt,
-       toValue(audienceColumn(audience, restricted)), toValue(approvalId), s.now()});
+      {workspaceId, kind, id, dumpJson(record), toValue(chatId), sortAt,
+       toValue(audienceColumn(audience)), toValue(approvalId), s.now()});
   if (!announce) return;
   announceTo(s, workspaceId, audience, info->second.announcement(record));
 }

@@ -30,12 +30,18 @@ std::optional<Json> messageByApproval(Services& s, const std::string& workspaceI
                                       const std::string& approvalId);
 bool deleteRecord(Services& s, const std::string& workspaceId, const std::string& kind,
                   const std::string& id);
-// The people who may see the record; empty means everyone in the workspace.
-std::vector<std::string> recordAudience(Services& s, const std::string& workspaceId,
-                                        const std::string& kind, const Json& record);
-// Sends `event` to the record's audience (or the whole workspace).
-void announceTo(Services& s, const std::string& workspaceId,
-                const std::vector<std::string>& audience, const Json& event);
+// Who may see a record: the whole workspace, or only the people listed. It fails closed: a
+// record whose audience cannot be established (a message whose chat is gone, a private chat
+// with nobody left in it) has an empty list and reaches nobody.
+struct Audience {
+  bool everyone = false;
+  std::vector<std::string> people;
+};
+Audience recordAudience(Services& s, const std::string& workspaceId, const std::string& kind,
+                        const Json& record);
+// Sends `event` to the audience.
+void announceTo(Services& s, const std::string& workspaceId, const Audience& audience,
+                const Json& event);
 // Every record of `kind` in the workspace, oldest stored first.
 std::vector<Json> listRecords(Services& s, const std::string& workspaceId, const std::string& kind);
 // The records of `kind` whose top-level text field `field` equals `value`.

@@ -6,13 +6,31 @@
 #include "areas/chats/chat_store.h"
 #include "areas/records/records.h"
 #include "areas/spend/spend.h"
+#include "core/json_limits.h"
+#include "core/strict_text.h"
 #include "events/events.h"
 #include "models/model_http.h"
 #include "models/model_provider.h"
+#include "models/provider_json.h"
 
 namespace murra::cloud {
 
 namespace {
+
+// An answer holds at most 1 MiB of text; details of a provider's errors are kept to 2 KB.
+constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+constexpr std::size_t kMaxDetailBytes = 2048;
+
+// A provider's own words for a note: every occurrence of the key masked first, then cut.
+std::string providerDetail(std::string text, const std::string& secret) {
+  if (!secret.empty()) {
+    for (std::size_t at = 0; (at = text.find(secret, at)) != std::string::npos;) {
+      text.replace(at, secret.size(), "…");
+      at += std::string_view("…").size();
+    }
+  }
+  return cutUtf8(text, kMaxDetailBytes);
+}
 
 std::string textDe(const Json& message) {
   auto it = message.find("text");
@@ -37,25 +55,38 @@ std::string personName(Services& s, const std::string& personId) {
   return person ? person->name : std::string("?");
 }
 
+// Whether the job's reply may still go on: its chat and bot exist, the bot is still in the
+// chat, and a private chat still has its person in the workspace.
+bool replyWanted(Services& s, const ReplyJob& job) {
+  auto chat = getRecord(s, job.workspaceId, "chat", job.chatId);
+  if (!chat || !chat->is_object() || !getRecord(s, job.workspaceId, "bot", job.botId)) return false;
+  auto members = chatMembers(*chat);
+  if (std::find(members.begin(), members.end(), job.botId) == members.end()) return false;
+  Audience audience = recordAudience(s, job.workspaceId, "chat", *chat);
+  return audience.everyone || !audience.people.empty();
+}
+
+// Removes a message just stored when its chat went away meanwhile (the chat's removal may
+// have run between the check and the write). Answers whether it did.
+bool forgetIfOrphaned(Services& s, const ReplyJob& job, const Json& message) {
+  if (getRecord(s, job.workspaceId, "chat", job.chatId)) return false;
+  deleteRecord(s, job.workspaceId, "message", message.value("id", ""));
+  return true;
+}
+
 // A provider's error answer as one short line, with the key masked should it be echoed.
 std::string errorDetail(long status, const std::string& body, const std::string& secret) {
   std::string text;
-  Json parsed = Json::parse(body, nullptr, false);
+  Json parsed = providerJson(body);
   if (parsed.is_object() && parsed.contains("error")) {
     const Json& e = parsed["error"];
-    text = e.is_object()   ? e.value("message", e.dump())
-           : e.is_string() ? e.get<std::string>()
-                           : e.dump();
+    std::string message = textOf(e, "message");
+    text = !message.empty() ? message : e.is_string() ? e.get<std::string>() : dumpJson(e);
   } else {
-    text = body.substr(0, 300);
+    text = body;
   }
-  std::string detail = "HTTP " + std::to_string(status) + (text.empty() ? "" : ": " + text);
-  if (!secret.empty()) {
-    for (std::size_t at; (at = detail.find(secret)) != std::string::npos;) {
-      detail.replace(at, secret.size(), "…");
-    }
-  }
-  return detail;
+  return providerDetail("HTTP " + std::to_string(status) + (text.empty() ? "" : ": " + text),
+                        secret);
 }
 
 }  // namespace
@@ -140,16 +171,18 @@ void ReplyEngine::setStatus(const std::string& workspaceId, const std::string& b
 
 void ReplyEngine::note(const ReplyJob& job, const std::string& de, const std::string& en,
                        const std::string& detail) {
+  if (!replyWanted(s_, job)) return;
   Json message = {
       {"chatId", job.chatId}, {"author", "system"}, {"kind", "note"}, {"text", bilingual(de, en)}};
   if (!detail.empty()) message["detail"] = detail;
-  appendMessage(s_, job.workspaceId, message);
+  Json stored = appendMessage(s_, job.workspaceId, message);
+  forgetIfOrphaned(s_, job, stored);
 }
 
 void ReplyEngine::run(const ReplyJob& job) {
   auto bot = getRecord(s_, job.workspaceId, "bot", job.botId);
   auto chat = getRecord(s_, job.workspaceId, "chat", job.chatId);
-  if (!bot || !bot->is_object() || !chat || !chat->is_object()) return;
+  if (!bot || !bot->is_object() || !chat || !chat->is_object() || !replyWanted(s_, job)) return;
   std::string name = bot->value("name", "Bot");
   std::string identifier = kDefaultModel;
   if (bot->contains("model") && (*bot)["model"].is_object()) {
@@ -251,7 +284,20 @@ void ReplyEngine::run(const ReplyJob& job) {
   setStatus(job.workspaceId, job.botId, true);
   StreamOutcome out;
   Json reply;  // the bot's message, created with the first piece
+  // Set once the reply's chat, its bot or its person's membership is gone: nothing more of
+  // it is sent or kept.
+  bool cancelled = false;
+  auto stillWanted = [&] {
+    if (!cancelled && !replyWanted(s_, job)) cancelled = true;
+    return !cancelled;
+  };
+  call.keepGoing = [&] { return !s_.pool.stopping() && stillWanted(); };
   auto piece = [&](const std::string& text) {
+    if (!stillWanted()) return;
+    if (out.text.size() + text.size() > kMaxAnswerBytes) {
+      out.error = "The answer is too long.";
+      return;
+    }
     if (reply.is_null()) {
       reply = appendMessage(s_, job.workspaceId,
                             {{"chatId", job.chatId},
@@ -266,14 +312,23 @@ void ReplyEngine::run(const ReplyJob& job) {
   SseReader reader(
       [&](const std::string&, const std::string& data) { provider.readEvent(data, out, piece); });
   HttpResult result = httpStream(call, [&](std::string_view chunk) {
-    if (s_.pool.stopping()) return false;
-    reader.feed(chunk);
-    return out.error.empty();
+    if (s_.pool.stopping() || !stillWanted()) return false;
+    if (!reader.feed(chunk)) out.error = "An event of the answer is too long.";
+    return out.error.empty() && !cancelled;
   });
 
+  if (cancelled || !stillWanted()) {
+    if (!reply.is_null()) deleteRecord(s_, job.workspaceId, "message", reply["id"]);
+    setStatus(job.workspaceId, job.botId, false);
+    return;
+  }
   if (!reply.is_null()) {
     reply["text"] = bilingual(out.text);
     putRecord(s_, job.workspaceId, "message", reply, false);
+    if (forgetIfOrphaned(s_, job, reply)) {
+      setStatus(job.workspaceId, job.botId, false);
+      return;
+    }
     announceToChat(s_, job.workspaceId, job.chatId,
                    events::messageDone(reply["id"].get<std::string>(), out.text));
   }
@@ -291,7 +346,7 @@ void ReplyEngine::run(const ReplyJob& job) {
   } else if (result.status < 200 || result.status >= 300) {
     note(job, failedDe, failedEn, errorDetail(result.status, result.body, key->secret));
   } else if (!out.error.empty()) {
-    note(job, failedDe, failedEn, out.error);
+    note(job, failedDe, failedEn, providerDetail(out.error, key->secret));
   } else if (!out.finished) {
     std::string detail = !result.error.empty() ? result.error
                          : out.text.empty()    ? "The answer could not be read."

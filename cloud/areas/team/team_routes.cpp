@@ -249,8 +249,7 @@ Response removeMember(Services& s, Request& r) {
   });
   s.hub.disconnect(m.workspaceId, target.personId);
   for (auto& chat : chats) {
-    std::erase(chat.audience, target.personId);
-    if (chat.audience.empty()) chat.audience.push_back("-");  // nobody is left to tell
+    std::erase(chat.audience.people, target.personId);  // an empty list tells nobody
     announceDeleted(s, m.workspaceId, chat);
   }
   refresh(s, m.workspaceId);
