@@ -4,9 +4,9 @@
 import net from 'node:net';
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
-import { call, startCloud, type Cloud } from '../support/cloud';
+import { TestCloud } from '../support/cloud';
 
-let cloud: Cloud | undefined;
+let cloud: TestCloud | undefined;
 
 afterEach(async () => {
   await cloud?.dispose();
@@ -42,12 +42,12 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 describe('open files', () => {
   it('raises the soft limit to the hard one at start', async () => {
-    cloud = await startCloud({ port: 0, launcher: ['prlimit', '--nofile=64:2048', '--'] });
+    cloud = await TestCloud.start({ port: 0, launcher: ['prlimit', '--nofile=64:2048', '--'] });
     expect(openFileLimits(cloud.pid()!)).toEqual(['2048', '2048']);
   });
 
   it('answers connections over the limit 503, stays idle while they are held and serves again once they close', async () => {
-    cloud = await startCloud({ port: 0, launcher: ['prlimit', '--nofile=128:128', '--'] });
+    cloud = await TestCloud.start({ port: 0, launcher: ['prlimit', '--nofile=128:128', '--'] });
     const pid = cloud.pid()!;
     const held = [];
     for (let i = 0; i < 200; i++) held.push(await idleConnection(cloud.port));
@@ -62,7 +62,7 @@ describe('open files', () => {
     const closedAt = Date.now();
     let status = 0;
     while (Date.now() - closedAt < 1000) {
-      status = (await call(cloud, 'GET', '/auth/config')).status;
+      status = (await cloud.call(null, 'GET', '/auth/config')).status;
       if (status === 200) break;
       await sleep(50);
     }
@@ -71,7 +71,7 @@ describe('open files', () => {
   });
 
   it('gives a connection that sends no whole request head 10 seconds, not minutes', async () => {
-    cloud = await startCloud({ port: 0 });
+    cloud = await TestCloud.start({ port: 0 });
     const { socket } = await idleConnection(cloud.port);
     socket.write('GET /auth/config HTTP/1.1\r\nhost: x\r\n');
     const started = Date.now();

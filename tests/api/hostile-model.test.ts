@@ -2,14 +2,14 @@
 // running, turns what it cannot read into a note and never shows the key.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
 let cloud: TestCloud;
 let model: FakeModelServer;
-let owner: Person;
-let member: Person;
+let owner: Account;
+let member: Account;
 // A long key, as some servers hand out; anything longer than the old cut of a detail.
 const key = Array.from(
   { length: 400 },
@@ -29,7 +29,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await cloud?.stop();
+  await cloud?.dispose();
   await model?.close();
 });
 

@@ -3,13 +3,13 @@
 // stored where another member's bootstrap could show it.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
 let cloud: TestCloud;
 let model: FakeModelServer;
-let ada: Person;
+let ada: Account;
 const key = 'sk-private-reply-0001';
 const answer = 'Dies ist eine lange, private Antwort, die nur Ben sehen darf. '.repeat(3);
 
@@ -21,13 +21,13 @@ beforeAll(async () => {
     pieceDelayMs: 60,
     reply: () => answer,
   });
-  cloud = await TestCloud.start({ MURRA_PROVIDER_URL_ANTHROPIC: model.url });
+  cloud = await TestCloud.start({ env: { MURRA_PROVIDER_URL_ANTHROPIC: model.url } });
   ada = await cloud.account('ada@private.test', 'Ada Lovelace');
   expect((await cloud.call(ada, 'PUT', '/api/keys/anthropic', { key })).status).toBe(200);
 });
 
 afterAll(async () => {
-  await cloud?.stop();
+  await cloud?.dispose();
   await model?.close();
 });
 
@@ -35,15 +35,15 @@ describe('a reply whose direct chat goes away while the bot answers', () => {
   it.each([
     [
       'the bot is deleted',
-      (ben: Person, botId: string) => cloud.call(ben, 'DELETE', `/api/bots/${botId}`),
+      (ben: Account, botId: string) => cloud.call(ben, 'DELETE', `/api/bots/${botId}`),
     ],
     [
       'the person is removed',
-      (ben: Person) => cloud.call(ada, 'DELETE', `/api/members/${ben.personId}`),
+      (ben: Account) => cloud.call(ada, 'DELETE', `/api/members/${ben.personId}`),
     ],
     [
       'the person leaves',
-      (ben: Person) => cloud.call(ben, 'DELETE', `/api/members/${ben.personId}`),
+      (ben: Account) => cloud.call(ben, 'DELETE', `/api/members/${ben.personId}`),
     ],
   ])('reaches no other member and is not stored when %s', async (label, goAway) => {
     const ben = await cloud.member(ada, `ben-${label.length}-${Date.now()}@private.test`, 'Ben');

@@ -2,12 +2,12 @@
 // code points beyond U+10FFFF are refused as "invalid_text", names, titles and messages of NUL
 // bytes as empty, on every way in (a form, JSON bodies) and nothing of them is stored.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TestCloud, type Person } from '../support/conversation-cloud';
+import { TestCloud, type Account } from '../support/cloud';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
 let cloud: TestCloud;
-let ada: Person;
+let ada: Account;
 let groupId: string;
 
 // Each bad text as raw bytes; NUL-only is valid UTF-8 but empty once trimmed.
@@ -42,7 +42,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await cloud?.stop();
+  await cloud?.dispose();
 });
 
 describe.each(badTexts)('%s', (_label, bad, code) => {
