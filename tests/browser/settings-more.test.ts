@@ -1,8 +1,29 @@
 // The settings screen's account switch while the cloud is up and down, the platform's time
 // zones as the cloud takes them, and the More screen at a narrow width.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_URL, type TestCloud } from '../support/cloud';
-import { openBrowser, presetSession, startCloud, type BrowserSession } from './harness';
+import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+
+const axeSource = readFileSync(join(repoRoot, 'node_modules/axe-core/axe.min.js'), 'utf8');
+
+/** Serious and critical findings of axe on the page as it is. */
+async function seriousViolations(page: Page): Promise<string[]> {
+  // Evaluated through the driver: the page's security policy refuses inline scripts.
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    type Found = { id: string; impact: string | null; nodes: { target: string[] }[] };
+    const axe = (
+      window as unknown as { axe: { run: (c: unknown) => Promise<{ violations: Found[] }> } }
+    ).axe;
+    return (await axe.run(document)).violations;
+  });
+  return violations
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id} at ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
 
 let cloud: TestCloud;
 let session: BrowserSession | null = null;
@@ -100,4 +121,23 @@ describe('settings and more', () => {
     );
     await page.waitForURL(`${CLOUD_URL}/`);
   });
+
+  for (const theme of ['light', 'dark'] as const) {
+    it(`team, invite sheet, settings and More have no serious accessibility findings (${theme})`, async () => {
+      const owner = await cloud.account(`axe.${theme}@example.org`, 'Alma Axe');
+      await cloud.member(owner, `axe.member.${theme}@example.org`, 'Mats Member');
+      await cloud.call(owner, 'POST', '/api/invites', { role: 'member' });
+      const { page } = await signedIn(owner.token, '/team');
+      await page.evaluate((t) => localStorage.setItem('murra.theme', t), theme);
+      const found: Record<string, string[]> = {};
+      for (const path of ['/team', '/team?invite=1', '/settings', '/more']) {
+        await page.goto(`${CLOUD_URL}${path}`);
+        await page.getByRole('heading', { level: 1 }).first().waitFor();
+        // Let the entrance animations finish so colours are measured at rest.
+        await page.waitForTimeout(600);
+        found[path] = await seriousViolations(page);
+      }
+      expect(found).toEqual({ '/team': [], '/team?invite=1': [], '/settings': [], '/more': [] });
+    });
+  }
 });

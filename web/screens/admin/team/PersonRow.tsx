@@ -25,7 +25,8 @@ function RoleMenu({ person }: { person: Person }) {
           <button
             type="button"
             class="team-role-btn"
-            aria-label={t(changeRoleLabel(person.name))}
+            // The name holds the visible role too, so speech input can say what it sees.
+            aria-label={`${t(changeRoleLabel(person.name))}: ${t(roleLabel(person.role))}`}
             onClick={toggle}
             {...buttonProps}
           >

@@ -117,8 +117,10 @@ describe('team screen', () => {
     seed('p1', 'owner');
     show();
     expect(screen.getByText('Olga Owner (du)')).toBeTruthy();
-    expect(screen.queryByRole('button', { name: 'Rolle von Olga Owner ändern' })).toBeNull();
-    expect(screen.getByRole('button', { name: 'Rolle von Mia Member ändern' })).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /^Rolle von Olga Owner ändern/ })).toBeNull();
+    expect(
+      screen.getByRole('button', { name: 'Rolle von Mia Member ändern: Mitglied' }),
+    ).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Workspace verlassen' })).toBeNull();
     expect(screen.getByText('Mitglied · von Olga · noch 2 Tage gültig')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Einladen' })).toBeTruthy();
