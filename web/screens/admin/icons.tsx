@@ -22,9 +22,11 @@ export const MoonIcon = (p: IconProps) => (
   </WideIcon>
 );
 export const GearIcon = (p: IconProps) => (
+  // A ring with teeth, so it never reads as the sun of the appearance row.
   <WideIcon {...p}>
-    <circle cx="12" cy="12" r="3" />
-    <path d="M12 2.8v2.4M12 18.8v2.4M2.8 12h2.4M18.8 12h2.4M5.5 5.5l1.7 1.7M16.8 16.8l1.7 1.7M5.5 18.5l1.7-1.7M16.8 7.2l1.7-1.7" />
+    <circle cx="12" cy="12" r="2.6" />
+    <circle cx="12" cy="12" r="6.6" />
+    <path d="M12 2.6v2.8M12 18.6v2.8M2.6 12h2.8M18.6 12h2.8M5.4 5.4l2 2M16.6 16.6l2 2M5.4 18.6l2-2M16.6 7.4l2-2" />
   </WideIcon>
 );
 export const LanguageIcon = (p: IconProps) => (
