@@ -57,7 +57,6 @@ describe('access', () => {
     const patch = await cloud.call(as(stranger, ws), 'PATCH', '/api/workspace', { name: 'Mine' });
     expect(patch.status).toBe(403);
     expect(patch.body.error).toBe('forbidden');
-    expect((await cloud.call(as(stranger, ws), 'GET', '/api/events')).status).toBe(403);
     const boot = await cloud.call<{ workspace: { id: string } }>(
       as(stranger, ws),
       'GET',
@@ -252,7 +251,6 @@ describe('who may change whom', () => {
     await admin.waitFor((e) => e.type === 'chat.deleted' && e.chatId === 'pp');
     await admin.waitFor((e) => e.type === 'refresh');
     admin.close();
-    expect((await cloud.call(as(t.member, t.ws), 'GET', '/api/events')).status).toBe(403);
     const boot = await cloud.call<{ chats: Array<{ id: string }> }>(
       as(t.admin, t.ws),
       'GET',
@@ -265,6 +263,76 @@ describe('who may change whom', () => {
       '/api/bootstrap',
     );
     expect(back.body.workspace.id).toBe(t.member.workspaceId);
+  });
+});
+
+describe('the event stream picks its workspace as the bootstrap does', () => {
+  /** The workspace the bootstrap answers for with these headers. */
+  async function bootstrapWorkspace(who: { token: string; workspaceId: string }) {
+    const boot = await cloud.call<{ workspace: { id: string } }>(who, 'GET', '/api/bootstrap');
+    expect(boot.status).toBe(200);
+    return boot.body.workspace.id;
+  }
+
+  it('a removed member reconnecting with the old header gets the stream of their next workspace', async () => {
+    const t = await team();
+    // A second workspace the member joined before the removal: the fallback must not be
+    // "whatever comes first" but the bootstrap's own choice.
+    const elsewhere = await cloud.account(`elsewhere${serial}@example.org`, 'Eli Elsewhere');
+    await cloud.addMember(elsewhere.workspaceId, t.member.personId, 'member');
+    const old = await cloud.events(as(t.member, t.ws));
+    expect(old.workspaceId).toBe(t.ws);
+    expect(
+      (await cloud.call(as(t.owner, t.ws), 'DELETE', `/api/members/${t.member.personId}`)).status,
+    ).toBe(200);
+    await old.ended;
+
+    const stale = as(t.member, t.ws);
+    const again = await cloud.events(stale);
+    try {
+      const fallback = await bootstrapWorkspace(stale);
+      expect(fallback).not.toBe(t.ws);
+      expect(again.workspaceId).toBe(fallback);
+      // The stream carries the fallback workspace's events and none of the old one's.
+      await cloud.record(t.ws, 'chat', {
+        id: 'old_group',
+        kind: 'group',
+        title: { de: 'Alt', en: 'Old' },
+        members: [],
+      });
+      await cloud.record(fallback, 'chat', {
+        id: 'new_group',
+        kind: 'group',
+        title: { de: 'Neu', en: 'New' },
+        members: [],
+      });
+      await again.waitFor(
+        (e) => e.type.startsWith('chat.') && (e.chat as { id: string }).id === 'new_group',
+      );
+      expect(again.events.some((e) => JSON.stringify(e).includes('old_group'))).toBe(false);
+    } finally {
+      again.close();
+    }
+  });
+
+  it("a stranger's header opens their own workspace; no, unknown or revoked tokens stay 401", async () => {
+    const t = await team();
+    const stranger = await cloud.account(`passer${serial}@example.org`, 'Pat Passer');
+    const stream = await cloud.events(as(stranger, t.ws));
+    try {
+      expect(stream.workspaceId).toBe(stranger.workspaceId);
+      expect(await bootstrapWorkspace(as(stranger, t.ws))).toBe(stranger.workspaceId);
+      await cloud.event(stranger.workspaceId, { type: 'refresh', mark: 'own' });
+      await stream.waitFor((e) => e.type === 'refresh' && e.mark === 'own');
+    } finally {
+      stream.close();
+    }
+    const revoked = await cloud.account(`gone${serial}@example.org`, 'Gus Gone');
+    await cloud.call({ token: revoked.token }, 'POST', '/auth/logout');
+    for (const token of [undefined, 'mst_unknown', revoked.token]) {
+      const answer = await cloud.call({ token, workspaceId: t.ws }, 'GET', '/api/events');
+      expect(answer.status).toBe(401);
+    }
   });
 });
 

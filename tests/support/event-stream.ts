@@ -8,6 +8,8 @@ export interface StreamEvent {
 
 export interface EventStream {
   status: number;
+  /** The workspace the cloud opened the stream for (its "x-murra-workspace" answer header). */
+  workspaceId: string | null;
   /** Every event parsed so far, in order. */
   events: StreamEvent[];
   /** Raw text received so far (frames and keep-alive comments). */
@@ -73,6 +75,7 @@ export async function openEventStream(
   })();
   return {
     status: response.status,
+    workspaceId: response.headers.get('x-murra-workspace'),
     events,
     raw: () => raw,
     ended,

@@ -1,5 +1,6 @@
 // GET /api/bootstrap (one snapshot of the workspace, assembled from every area's part) and
-// GET /api/events (the live stream: "event: murra" frames, keep-alive comments).
+// GET /api/events (the live stream: "event: murra" frames, keep-alive comments). Both answer for
+// the workspace the header names when the person belongs to it, else for another of theirs.
 #include "areas/auth/access.h"
 #include "core/area.h"
 #include "core/bootstrap_answer.h"
@@ -25,8 +26,13 @@ void registerBootstrapRoutes(Router& router, Services& s) {
   });
 
   router.get("/api/events", [&s](Request& r) {
-    Member m = requireMember(s, r);
+    // The same choice of workspace as the bootstrap: a removed member reconnecting with the
+    // old header must reach a working stream, whose reconnect bootstrap then moves the app.
+    auto member = memberWithFallback(s, r);
+    if (!member) throw HttpError(403, "forbidden", "You belong to no workspace.");
+    Member m = *member;
     Response response;
+    response.header("x-murra-workspace", m.workspaceId);
     response.contentType = "text/event-stream; charset=utf-8";
     response.header("cache-control", "no-store");
     response.header("x-accel-buffering", "no");

@@ -1,6 +1,7 @@
-// Workspace administration: integrations, vault, team, settings and "more". Its screens are
-// not built yet: each route shows its title only.
+// Workspace administration: integrations, vault, team, settings and "more". Integrations and
+// the vault are not built yet: their routes show their titles only.
 import type { Area } from '../../core/registry';
+import { lazyScreen } from '../../core/registry';
 import { LockIcon, MoreIcon, PlugIcon, TeamIcon } from '../../core/ui/icons';
 
 export const adminArea: Area = {
@@ -30,6 +31,7 @@ export const adminArea: Area = {
       name: 'team',
       path: '/team',
       title: { de: 'Team', en: 'Team' },
+      screen: lazyScreen(() => import('./team/TeamScreen').then((m) => m.TeamScreen)),
       icon: TeamIcon,
       order: 90,
       sidebar: { label: { de: 'Team', en: 'Team' } },
@@ -40,6 +42,7 @@ export const adminArea: Area = {
       name: 'settings',
       path: '/settings',
       title: { de: 'Einstellungen', en: 'Settings' },
+      screen: lazyScreen(() => import('./settings/SettingsScreen').then((m) => m.SettingsScreen)),
       order: 100,
       underTab: 'more',
       goto: { label: { de: 'Einstellungen', en: 'Settings' } },
@@ -48,6 +51,7 @@ export const adminArea: Area = {
       name: 'more',
       path: '/more',
       title: { de: 'Mehr', en: 'More' },
+      screen: lazyScreen(() => import('./more/MoreScreen').then((m) => m.MoreScreen)),
       icon: MoreIcon,
       order: 110,
       tab: { label: { de: 'Mehr', en: 'More' }, marker: null },
