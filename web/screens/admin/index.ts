@@ -1,6 +1,7 @@
-// Workspace administration: integrations, vault, team, settings and "more". Its screens are
-// not built yet: each route shows its title only.
+// Workspace administration: integrations, vault, team, settings and "more". Screens not yet
+// built show their title only.
 import type { Area } from '../../core/registry';
+import { lazyScreen } from '../../core/registry';
 import { LockIcon, MoreIcon, PlugIcon, TeamIcon } from '../../core/ui/icons';
 
 export const adminArea: Area = {
@@ -40,6 +41,7 @@ export const adminArea: Area = {
       name: 'settings',
       path: '/settings',
       title: { de: 'Einstellungen', en: 'Settings' },
+      screen: lazyScreen(() => import('./settings/SettingsScreen').then((m) => m.SettingsScreen)),
       order: 100,
       underTab: 'more',
       goto: { label: { de: 'Einstellungen', en: 'Settings' } },
