@@ -1,7 +1,10 @@
 #include "areas/spend/spend.h"
 
+#include <date/tz.h>
+
+#include <chrono>
 #include <cmath>
-#include <ctime>
+#include <cstdio>
 
 #include "areas/records/records.h"
 #include "core/bootstrap_answer.h"
@@ -31,13 +34,26 @@ CREATE INDEX ai_usage_by_month ON ai_usage (workspace_id, month);
 
 }  // namespace
 
-std::string monthOf(int64_t epochMs) {
-  std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
+std::string monthOf(int64_t epochMs, const std::string& timeZone) {
+  using std::chrono::milliseconds;
+  date::sys_time<milliseconds> instant{milliseconds(epochMs)};
+  date::year_month_day ymd;
+  try {
+    ymd = date::year_month_day{
+        date::floor<date::days>(date::locate_zone(timeZone)->to_local(instant))};
+  } catch (const std::exception&) {
+    // An unknown zone (PATCH never stores one) falls back to UTC rather than failing a reply.
+    ymd = date::year_month_day{date::floor<date::days>(instant)};
+  }
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d", tm.tm_year + 1900, tm.tm_mon + 1);
+  std::snprintf(text, sizeof text, "%04d-%02u", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()));
   return text;
+}
+
+std::string currentMonth(Services& s, const std::string& workspaceId) {
+  auto row = s.db->queryOne("SELECT time_zone FROM workspaces WHERE id = ?", {workspaceId});
+  return monthOf(s.now(), row ? row->text(0) : std::string("UTC"));
 }
 
 void bookUsage(Services& s, const ModelSettings& settings, const std::string& workspaceId,
@@ -54,15 +70,15 @@ void bookUsage(Services& s, const ModelSettings& settings, const std::string& wo
   s.db->execute(
       "INSERT INTO ai_usage (workspace_id, month, bot_id, bot_name, provider, model,"
       " input_tokens, output_tokens, eur, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {workspaceId, monthOf(s.now()), usage.botId, usage.botName, usage.provider, usage.model,
-       usage.inputTokens, usage.outputTokens, eur, s.now()});
+      {workspaceId, currentMonth(s, workspaceId), usage.botId, usage.botName, usage.provider,
+       usage.model, usage.inputTokens, usage.outputTokens, eur, s.now()});
   s.hub.publish(workspaceId, events::spendChanged());
 }
 
 double spentThisMonth(Services& s, const std::string& workspaceId) {
   auto row = s.db->queryOne(
       "SELECT COALESCE(SUM(eur), 0) FROM ai_usage WHERE workspace_id = ? AND month = ?",
-      {workspaceId, monthOf(s.now())});
+      {workspaceId, currentMonth(s, workspaceId)});
   return row ? row->real(0) : 0.0;
 }
 
@@ -88,7 +104,7 @@ Json summary(Services& s, const std::string& workspaceId) {
 }
 
 Json spendAnswer(Services& s, const std::string& workspaceId) {
-  std::string month = monthOf(s.now());
+  std::string month = currentMonth(s, workspaceId);
   Json answer = summary(s, workspaceId);
   answer.erase("ok");
   answer["month"] = month;

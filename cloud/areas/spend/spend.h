@@ -21,8 +21,10 @@ struct Usage {
   int64_t outputTokens = 0;
 };
 
-// "YYYY-MM" of the cloud clock (UTC).
-std::string monthOf(int64_t epochMs);
+// "YYYY-MM" of the instant as the calendar of the time zone (IANA name) reads it.
+std::string monthOf(int64_t epochMs, const std::string& timeZone);
+// The workspace's current month in its own time zone: spend is booked, limited and answered by it.
+std::string currentMonth(Services& s, const std::string& workspaceId);
 // Books the usage (priced by the settings) and announces "spend.changed".
 void bookUsage(Services& s, const ModelSettings& settings, const std::string& workspaceId,
                const Usage& usage);

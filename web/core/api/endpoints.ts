@@ -77,8 +77,8 @@ export const patchWorkspace = (fields: {
   name?: string;
   timeZone?: string;
   aiLimitEur?: number | null;
-  aiBlockEur?: number | null;
-  wakeModel?: string;
+  aiBlockEur?: number;
+  wakeModel?: string | null;
 }) => callService<unknown>('/api/workspace', jsonRequest('PATCH', fields));
 export const patchMe = (fields: { botsUseHub: boolean }) =>
   callService<unknown>('/api/me', jsonRequest('PATCH', fields));

@@ -1,5 +1,5 @@
-// Workspace administration: integrations, vault, team, settings and "more". Integrations and
-// the vault are not built yet: their routes show their titles only.
+// Workspace administration: integrations, vault, team, settings and "more". Screens not yet
+// built show their title only.
 import type { Area } from '../../core/registry';
 import { lazyScreen } from '../../core/registry';
 import { LockIcon, MoreIcon, PlugIcon, TeamIcon } from '../../core/ui/icons';

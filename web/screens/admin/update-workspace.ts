@@ -10,7 +10,7 @@ export interface WorkspaceFields {
   timeZone?: string;
   aiLimitEur?: number | null;
   aiBlockEur?: number | null;
-  wakeModel?: string;
+  wakeModel?: string | null;
 }
 
 const NOT_SAVED = { de: 'Nicht gespeichert.', en: 'Not saved.' };

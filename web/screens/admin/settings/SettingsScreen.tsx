@@ -1,29 +1,34 @@
-// The settings screen at /settings: appearance, the workspace, the AI sections and the account.
-import { useSelect, workspaceName } from '../../../core/store';
-import { useTranslate } from '../../../core/text';
+// The settings screen (/settings): header, then appearance, the workspace, the AI sections and
+// the account, in that order.
 import { Page, PageHeader } from '../../../core/ui';
+import { useSelect } from '../../../core/store/use-select';
+import { workspaceName } from '../../../core/store/selectors';
+import { textIn } from '../../../core/text/bilingual';
+import type { ScreenProps } from '../../../core/registry';
 import { AccountSection } from './AccountSection';
 import { AppearanceSection } from './AppearanceSection';
+import { AiSections } from './ai/AiSections';
 import { WorkspaceSection } from './WorkspaceSection';
-import { settingsTexts } from './texts';
+import { useFragmentScroll } from './fragment-scroll';
+import { settingsSubtitle, settingsTexts } from './texts';
 import './settings.css';
 
-export function SettingsScreen() {
-  const t = useTranslate();
-  const name = useSelect(workspaceName);
+/** The groups of the screen, in their order. */
+const SECTIONS = [AppearanceSection, WorkspaceSection, AiSections, AccountSection];
+
+export function SettingsScreen(_props: ScreenProps) {
+  const lang = useSelect((s) => s.lang);
+  const workspace = useSelect(workspaceName);
+  useFragmentScroll();
   return (
     <Page width={860}>
       <PageHeader
-        title={t(settingsTexts.title)}
-        subtitle={t({
-          de: `Für dich und den Workspace ${name}.`,
-          en: `For you and the ${name} workspace.`,
-        })}
+        title={textIn(lang, settingsTexts.title)}
+        subtitle={textIn(lang, settingsSubtitle(workspace))}
       />
-      <AppearanceSection />
-      <WorkspaceSection />
-      {/* The AI sections ("KI") come here. */}
-      <AccountSection />
+      {SECTIONS.map((Section, index) => (
+        <Section key={index} />
+      ))}
     </Page>
   );
 }

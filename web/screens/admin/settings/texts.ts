@@ -1,4 +1,4 @@
-// The settings screen's fixed texts (appearance, workspace and account), in German and English.
+// The settings screen's fixed texts (frame, appearance, workspace and account), in German and English.
 import type { Bilingual } from '../../../core/text';
 
 export const settingsTexts = {
@@ -48,3 +48,8 @@ export const settingsTexts = {
   },
   notSaved: { de: 'Nicht gespeichert.', en: 'Not saved.' },
 } satisfies Record<string, Bilingual>;
+
+export const settingsSubtitle = (workspace: string): Bilingual => ({
+  de: `Für dich und den Workspace ${workspace}.`,
+  en: `For you and the ${workspace} workspace.`,
+});
