@@ -21,6 +21,9 @@ namespace murra::cloud {
   AREA(bots)                    \
   AREA(keys)                    \
   AREA(spend)                   \
+  AREA(phone)                   \
+  AREA(calls)                   \
+  AREA(memories)                \
   AREA(replies)                 \
   AREA(dev)
 

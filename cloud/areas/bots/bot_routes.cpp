@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "areas/chats/chat_store.h"
+#include "areas/memories/memories.h"
 #include "areas/records/records.h"
 #include "core/area.h"
 #include "core/crypto.h"
@@ -192,6 +193,7 @@ void registerBotRoutes(Router& router, Services& s) {
         deleteRecord(s, m.workspaceId, "routine", routineIds.back());
       }
       deleteRecord(s, m.workspaceId, "bot", botId);
+      deleteBotMemories(s, m.workspaceId, botId);
       return true;
     });
     s.hub.publish(m.workspaceId, events::botDeleted(botId, chatIds));
