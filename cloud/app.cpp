@@ -24,6 +24,7 @@ namespace murra::cloud {
   AREA(phone)                   \
   AREA(calls)                   \
   AREA(memories)                \
+  AREA(followups)               \
   AREA(replies)                 \
   AREA(dev)
 

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "areas/auth/access.h"
+#include "areas/followups/followups.h"
 #include "areas/memories/memories.h"
 #include "areas/records/records.h"
 #include "areas/team/invites.h"
@@ -74,6 +75,8 @@ void registerDevRoutes(Router& router, Services& s) {
       seedInvite(s, workspaceId, *record);
     } else if (kind == "memory") {
       seedMemory(s, workspaceId, *record);
+    } else if (kind == "followup") {
+      seedFollowUp(s, workspaceId, *record);
     } else if (isRecordKind(kind)) {
       putRecord(s, workspaceId, kind, *record);
     } else {
