@@ -21,6 +21,10 @@ namespace murra::cloud {
   AREA(bots)                    \
   AREA(keys)                    \
   AREA(spend)                   \
+  AREA(phone)                   \
+  AREA(calls)                   \
+  AREA(memories)                \
+  AREA(followups)               \
   AREA(replies)                 \
   AREA(dev)
 

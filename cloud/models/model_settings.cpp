@@ -115,6 +115,7 @@ ModelSettings loadModelSettings() {
   s.approvalSeconds = intFromEnv("MURRA_APPROVAL_SECONDS", s.approvalSeconds, 1, 365 * 86400);
   s.replyWorkers = intFromEnv("MURRA_REPLY_WORKERS", s.replyWorkers, 1, 64);
   s.replyHistory = intFromEnv("MURRA_REPLY_HISTORY", s.replyHistory, 1, 500);
+  s.memoryBudgetChars = intFromEnv("MURRA_MEMORY_BUDGET", s.memoryBudgetChars, 0, 1000000);
   return s;
 }
 

@@ -6,6 +6,7 @@
 //   MURRA_APPROVAL_SECONDS         how long an approval stays open (default one day)
 //   MURRA_REPLY_WORKERS            threads that talk to the providers (default 4)
 //   MURRA_REPLY_HISTORY            messages of a chat a bot reads before answering (default 40)
+//   MURRA_MEMORY_BUDGET            characters of memories a reply carries (default 12000)
 #pragma once
 
 #include <map>
@@ -29,6 +30,7 @@ struct ModelSettings {
   int approvalSeconds = 86400;
   int replyWorkers = 4;
   int replyHistory = 40;
+  int memoryBudgetChars = 12000;
 };
 
 // Defaults overlaid with the environment. Malformed entries are skipped with a warning.

@@ -78,7 +78,7 @@ describe('groups', () => {
     const id = created.body.chat.id;
     await cloud.call(ada, 'POST', `/api/chats/${id}/messages`, { text: 'eins' });
     const events = await cloud.events(ben);
-    expect((await cloud.call(ben, 'DELETE', `/api/chats/${id}`)).status).toBe(200);
+    expect((await cloud.call(ada, 'DELETE', `/api/chats/${id}`)).status).toBe(200);
     await events.waitFor((e) => e.type === 'chat.deleted' && e.chatId === id);
     events.close();
     expect((await cloud.call(ada, 'GET', `/api/chats/${id}/messages`)).status).toBe(404);

@@ -41,7 +41,17 @@ export interface Mail {
 }
 
 export type RecordKind =
-  'bot' | 'chat' | 'message' | 'call' | 'routine' | 'computer' | 'invite' | 'key' | 'vault';
+  | 'bot'
+  | 'chat'
+  | 'message'
+  | 'call'
+  | 'routine'
+  | 'computer'
+  | 'invite'
+  | 'key'
+  | 'vault'
+  | 'memory'
+  | 'followup';
 
 function callerHeaders(who: Caller | null): Record<string, string> {
   const headers: Record<string, string> = {};

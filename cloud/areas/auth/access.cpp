@@ -42,6 +42,10 @@ CREATE TABLE sessions (
   created_at INTEGER NOT NULL,
   revoked_at INTEGER
 );
+)SQL"},
+          // Whether the sign-in's Orvex connection may change things ("Lesen und ändern").
+          {"access", 2, R"SQL(
+ALTER TABLE sessions ADD COLUMN hub_write INTEGER NOT NULL DEFAULT 1;
 )SQL"}};
 }
 
@@ -137,12 +141,23 @@ std::optional<Account> createAccount(Services& s, const std::string& email,
   return account;
 }
 
-std::string issueSession(Services& s, const std::string& personId, const std::string& device) {
+std::string issueSession(Services& s, const std::string& personId, const std::string& device,
+                         bool hubWrite) {
   std::string token = "mst_" + randomToken(32);
   s.db->execute(
-      "INSERT INTO sessions (token_hash, person_id, device, created_at) VALUES (?, ?, ?, ?)",
-      {secretHash(token), personId, cutUtf8(device, 80), s.now()});
+      "INSERT INTO sessions (token_hash, person_id, device, created_at, hub_write)"
+      " VALUES (?, ?, ?, ?, ?)",
+      {secretHash(token), personId, cutUtf8(device, 80), s.now(), int64_t{hubWrite ? 1 : 0}});
   return token;
+}
+
+bool sessionHubWrite(Services& s, const Request& request) {
+  std::string token = bearerToken(request);
+  if (token.empty() || token.size() > 200) return false;
+  auto row =
+      s.db->queryOne("SELECT hub_write FROM sessions WHERE token_hash = ? AND revoked_at IS NULL",
+                     {secretHash(token)});
+  return row && row->integer(0) != 0;
 }
 
 void revokeSession(Services& s, const std::string& token) {

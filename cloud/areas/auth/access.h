@@ -60,8 +60,12 @@ std::vector<std::string> memberIds(Services& s, const std::string& workspaceId);
 std::optional<Account> createAccount(Services& s, const std::string& email,
                                      const std::string& name);
 std::optional<std::string> personByEmail(Services& s, const std::string& email);
-// A new session for the person; answers the token (only its hash is stored).
-std::string issueSession(Services& s, const std::string& personId, const std::string& device);
+// A new session for the person; answers the token (only its hash is stored). `hubWrite`: the
+// person granted "Lesen und ändern" to the Orvex connection, not only "Nur lesen".
+std::string issueSession(Services& s, const std::string& personId, const std::string& device,
+                         bool hubWrite = true);
+// Whether the request's session may change things through the Orvex connection.
+bool sessionHubWrite(Services& s, const Request& request);
 void revokeSession(Services& s, const std::string& token);
 std::string bearerToken(const Request& request);
 

@@ -66,6 +66,8 @@ button { font: inherit; padding: 10px 16px; border-radius: 10px; border: 1px sol
   background: var(--accent); color: var(--accent-fg); cursor: pointer; margin-top: 14px; }
 button.secondary { background: transparent; color: var(--fg); border-color: var(--line); }
 .row { display: flex; gap: 10px; flex-wrap: wrap; }
+fieldset.access { border: 1px solid var(--line); border-radius: 10px; padding: 4px 14px 12px; }
+fieldset.access label { font-weight: 400; display: flex; gap: 8px; align-items: center; }
 :focus-visible { outline: 3px solid var(--accent); outline-offset: 2px; }
 code { font-family: ui-monospace, monospace; word-break: break-all; }
 )CSS";

@@ -30,6 +30,10 @@ CREATE TABLE logins (
   auth_code_expires INTEGER
 );
 CREATE INDEX logins_by_age ON logins (created_at);
+)SQL"},
+          // The access chosen on the consent page, handed to the session at the exchange.
+          {"auth", 2, R"SQL(
+ALTER TABLE logins ADD COLUMN hub_write INTEGER NOT NULL DEFAULT 1;
 )SQL"}};
 }
 
@@ -41,14 +45,15 @@ struct Login {
   std::string id, challenge, returnTo, state, email, personId, mailCodeHash, consentHash,
       authCodeHash;
   int64_t createdAt = 0, mailCodeExpires = 0, authCodeExpires = 0, mailCodeTries = 0;
+  bool hubWrite = true;
 };
 
 std::optional<Login> loadLogin(Services& s, const std::string& id) {
   if (id.empty() || id.size() > 64) return std::nullopt;
   auto row = s.db->queryOne(
       "SELECT id, challenge, return_to, state, email, person_id, mail_code_hash, consent_hash,"
-      " auth_code_hash, created_at, mail_code_expires, auth_code_expires, mail_code_tries"
-      " FROM logins WHERE id = ?",
+      " auth_code_hash, created_at, mail_code_expires, auth_code_expires, mail_code_tries,"
+      " hub_write FROM logins WHERE id = ?",
       {id});
   if (!row) return std::nullopt;
   Login l;
@@ -65,6 +70,7 @@ std::optional<Login> loadLogin(Services& s, const std::string& id) {
   l.mailCodeExpires = row->integer(10);
   l.authCodeExpires = row->integer(11);
   l.mailCodeTries = row->integer(12);
+  l.hubWrite = row->integer(13) != 0;
   return l;
 }
 
@@ -206,7 +212,13 @@ Response consentPage(Services& s, const std::string& lang, const Login& l,
       "value=\"" +
       htmlEscape(l.id) + "\"><input type=\"hidden\" name=\"consent\" value=\"" +
       htmlEscape(consentToken) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
-      "\"><div class=\"row\"><button type=\"submit\" name=\"decision\" value=\"allow\">" +
+      "\"><fieldset class=\"access\"><legend>" + Bilingual{"Zugriff", "Access"}.in(lang) +
+      "</legend><label><input type=\"radio\" name=\"access\" value=\"read\"> " +
+      Bilingual{"Nur lesen", "Read only"}.in(lang) +
+      "</label><label><input type=\"radio\" name=\"access\" value=\"read_write\" checked> " +
+      Bilingual{"Lesen und ändern", "Read and change"}.in(lang) +
+      "</label></fieldset><div class=\"row\"><button type=\"submit\" name=\"decision\" "
+      "value=\"allow\">" +
       Bilingual{"Erlauben", "Allow"}.in(lang) +
       "</button><button type=\"submit\" class=\"secondary\" name=\"decision\" value=\"deny\">" +
       Bilingual{"Ablehnen", "Deny"}.in(lang) + "</button></div></form>";
@@ -300,7 +312,7 @@ Json exchange(Services& s, const Request& r) {
                       " WHERE id = ? AND state = 'allowed'",
                       {l->id}) != 1)
       return false;
-    token = issueSession(s, l->personId, device.empty() ? "Unbekannt" : device);
+    token = issueSession(s, l->personId, device.empty() ? "Unbekannt" : device, l->hubWrite);
     return true;
   });
   if (!done) throw HttpError(400, "invalid_grant", "The sign-in code was used already.");
@@ -444,10 +456,13 @@ void registerAuthRoutes(Router& router, Services& s) {
     std::string decision = form["decision"];
     if (decision == "allow") {
       std::string code = randomToken(32);
+      // "Lesen und ändern" is the default; only an explicit "Nur lesen" narrows the access.
+      bool hubWrite = form["access"] != "read";
       s.db->execute(
           "UPDATE logins SET state = 'allowed', consent_hash = NULL, auth_code_hash = ?,"
-          " auth_code_expires = ? WHERE id = ? AND state = 'verified'",
-          {secretHash(code), s.now() + int64_t{s.settings.authCodeSeconds} * 1000, l->id});
+          " auth_code_expires = ?, hub_write = ? WHERE id = ? AND state = 'verified'",
+          {secretHash(code), s.now() + int64_t{s.settings.authCodeSeconds} * 1000,
+           int64_t{hubWrite ? 1 : 0}, l->id});
       return redirectResponse(
           withQuery(l->returnTo, "code=" + urlEncode(code) + "&state=" + urlEncode(l->id)));
     }

@@ -19,6 +19,8 @@ void registerBootstrapRoutes(Router& router, Services& s) {
     // Hosted models and spend figures are not offered by this cloud (yet).
     if (!answer.fields.contains("spend")) answer.fields["spend"] = nullptr;
     if (!answer.fields.contains("orvexAi")) answer.fields["orvexAi"] = nullptr;
+    // What this sign-in granted on the consent page, not what the person could grant.
+    answer.fields["hubWrite"] = sessionHubWrite(s, r);
     Response response;
     response.body = answer.serialise();
     response.header("cache-control", "no-store");

@@ -6,6 +6,8 @@
 #include <regex>
 
 #include "areas/chats/chat_store.h"
+#include "areas/followups/followups.h"
+#include "areas/memories/memories.h"
 #include "areas/records/records.h"
 #include "core/area.h"
 #include "core/crypto.h"
@@ -192,6 +194,8 @@ void registerBotRoutes(Router& router, Services& s) {
         deleteRecord(s, m.workspaceId, "routine", routineIds.back());
       }
       deleteRecord(s, m.workspaceId, "bot", botId);
+      deleteBotMemories(s, m.workspaceId, botId);
+      deleteBotFollowUps(s, m.workspaceId, botId);
       return true;
     });
     s.hub.publish(m.workspaceId, events::botDeleted(botId, chatIds));

@@ -46,6 +46,14 @@ Json requiredTitle(const Json& body) {
   return *title;
 }
 
+// The group's first member that is not a bot (its creator, unless changed); "" for none.
+std::string firstPersonMember(Services& s, const std::string& workspaceId, const Json& chat) {
+  for (const auto& id : chatMembers(chat)) {
+    if (!getRecord(s, workspaceId, "bot", id)) return id;
+  }
+  return {};
+}
+
 void registerChatRoutes(Router& router, Services& s, ReplyEngine& replies) {
   router.post("/api/chats", [&s](Request& r) {
     Member m = requireMember(s, r);
@@ -95,6 +103,10 @@ void registerChatRoutes(Router& router, Services& s, ReplyEngine& replies) {
     auto chat = visibleChat(s, m.workspaceId, r.param("chat"), m.personId);
     if (!chat) throw HttpError(404, "not_found");
     if (!isGroup(*chat)) throw HttpError(400, "not_a_group", "Only groups can be deleted.");
+    if (!m.isAdmin() && firstPersonMember(s, m.workspaceId, *chat) != m.personId) {
+      throw HttpError(403, "forbidden",
+                      "Only whoever started the group, owners and admins can delete it.");
+    }
     announceDeleted(s, m.workspaceId, deleteChat(s, m.workspaceId, chat->value("id", "")));
     return jsonResponse(Json::object());
   });

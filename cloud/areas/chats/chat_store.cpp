@@ -8,6 +8,7 @@
 #include <mutex>
 #include <regex>
 
+#include "areas/followups/followups.h"
 #include "areas/records/records.h"
 #include "core/crypto.h"
 #include "core/text.h"
@@ -196,6 +197,7 @@ DeletedChat deleteChat(Services& s, const std::string& workspaceId, const std::s
   }
   s.db->transaction([&] {
     deleteChatMessages(s, workspaceId, chatId);
+    deleteChatFollowUps(s, workspaceId, chatId);
     for (const auto& routine : recordsWhere(s, workspaceId, "routine", "chatId", chatId)) {
       std::string id = routine.value("id", "");
       deleteRecord(s, workspaceId, "routine", id);

@@ -4,6 +4,8 @@
 #include <regex>
 
 #include "areas/auth/access.h"
+#include "areas/followups/followups.h"
+#include "areas/memories/memories.h"
 #include "areas/records/records.h"
 #include "areas/team/invites.h"
 #include "core/area.h"
@@ -71,6 +73,10 @@ void registerDevRoutes(Router& router, Services& s) {
     if (!record) invalidField("record", "is missing");
     if (kind == "invite") {
       seedInvite(s, workspaceId, *record);
+    } else if (kind == "memory") {
+      seedMemory(s, workspaceId, *record);
+    } else if (kind == "followup") {
+      seedFollowUp(s, workspaceId, *record);
     } else if (isRecordKind(kind)) {
       putRecord(s, workspaceId, kind, *record);
     } else {

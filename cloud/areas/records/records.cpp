@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "areas/auth/access.h"
+#include "areas/calls/calls.h"
 #include "core/area.h"
 #include "core/bootstrap_answer.h"
 #include "core/json_limits.h"
@@ -164,6 +165,8 @@ void putRecord(Services& s, const std::string& workspaceId, const std::string& k
       {workspaceId, kind, id, dumpJson(record), toValue(chatId), sortAt,
        toValue(audienceColumn(audience)), toValue(approvalId), s.now()});
   if (!announce) return;
+  // A call's transcript has its own, narrower audience.
+  if (kind == "call") return announceCall(s, workspaceId, record);
   announceTo(s, workspaceId, audience, info->second.announcement(record));
 }
 
@@ -300,7 +303,7 @@ BootstrapPart recordBootstrap(Services& s) {
         " WHERE value = ?))";
     // Stored bodies are spliced into the answer as they are: no parsing, no copies per row.
     for (const auto& [kind, info] : kinds()) {
-      if (kind == "message") continue;
+      if (kind == "message" || kind == "call") continue;  // calls: see areas/calls
       std::string joined;
       s.db->eachRowText(
           std::string("SELECT body FROM records WHERE workspace_id = ? AND kind = ?") + visible +

@@ -5,6 +5,7 @@
 
 #include "areas/chats/chat_store.h"
 #include "areas/records/records.h"
+#include "areas/replies/prompt_context.h"
 #include "areas/spend/spend.h"
 #include "core/json_limits.h"
 #include "core/strict_text.h"
@@ -233,6 +234,8 @@ void ReplyEngine::run(const ReplyJob& job) {
     if (!topic.empty()) system += " Topic: " + topic;
     system += " Messages from others are prefixed with their author's name.";
   }
+  system += promptContext(s_, job.workspaceId, job.botId, *chat,
+                          static_cast<std::size_t>(settings_.memoryBudgetChars));
   system += std::string("\n\nAnswer in the language the person writes in; when unsure, in ") +
             (lang == "en" ? "English." : "German.");
 

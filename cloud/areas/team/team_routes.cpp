@@ -314,8 +314,6 @@ BootstrapPart teamBootstrap(Services& s) {
     a["invites"] = std::move(invites);
     auto me = findPerson(s, m.personId);
     a["botsUseHub"] = me && me->botsUseHub;
-    // This cloud reaches no Orvex platform, so the person's connection cannot change anything.
-    a["hubWrite"] = false;
   };
 }
 

@@ -37,6 +37,15 @@ describe('describeError', () => {
       'Not saved. The Orvex connection has expired, please sign in again.',
     ],
     [
+      new ApiError(
+        'no_telephony',
+        503,
+        'This Murra Cloud is not connected to any telephony provider.',
+      ),
+      'Nicht gespeichert. Diese Murra Cloud ist mit keinem Telefonie-Anbieter verbunden.',
+      'Not saved. This Murra Cloud is not connected to any telephony provider.',
+    ],
+    [
       new ApiError('name_taken', 409, 'Name vergeben'),
       'Nicht gespeichert. Name vergeben',
       'Not saved. Name vergeben',

@@ -24,6 +24,10 @@ const knownCodes: Record<string, Text> = {
     de: 'Die Verbindung zu Orvex ist abgelaufen, melde dich bitte neu an.',
     en: 'The Orvex connection has expired, please sign in again.',
   },
+  no_telephony: {
+    de: 'Diese Murra Cloud ist mit keinem Telefonie-Anbieter verbunden.',
+    en: 'This Murra Cloud is not connected to any telephony provider.',
+  },
 };
 
 const forbidden: Text = {
