@@ -228,6 +228,44 @@ describe('the runner', () => {
     expect((await run(id, 'true')).status).toBe(503);
   });
 
+  it('fails the jobs of a runner that drops, and cuts output after 1 MB', async () => {
+    const { id, key } = await connect(owner);
+    const started = await online(key, id);
+    const big = await run(id, "head -c 1500000 /dev/zero | tr '\\0' a; echo; echo end");
+    expect(big.body).toMatchObject({ exitCode: 0, cut: true });
+    expect(big.body.bytes).toBeGreaterThan(1_500_000);
+    const lines = stream.events.filter(
+      (e: Json) => e.type === 'computer.output' && e.jobId === big.body.jobId,
+    ) as Json[];
+    const shown = lines.filter((l) => l.stream === 'stdout').reduce((n, l) => n + l.data.length, 0);
+    expect(shown).toBe(1 << 20);
+    expect(lines.at(-1)?.data).toContain('output cut');
+
+    const pending = run(id, 'sleep 30');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    started.kill9();
+    const dropped = await pending;
+    expect(dropped.body).toMatchObject({
+      finished: true,
+      exitCode: null,
+      error: 'computer_offline',
+    });
+  });
+
+  it('marks every keyed computer offline after a restart until its runner returns', async () => {
+    const { id, key } = await connect(owner);
+    const started = await online(key, id);
+    await cloud.kill9();
+    started.kill9();
+    await started.exited;
+    await cloud.restart();
+    const boot = await cloud.call<Json>(owner, 'GET', '/api/bootstrap');
+    expect(boot.body.computers.find((c: Json) => c.id === id).status).toBe('offline');
+    stream.close();
+    stream = await cloud.events(owner);
+    await online(key, id);
+  });
+
   it('kills a timed-out command with its whole process group', async () => {
     const { id, key } = await connect(owner);
     const started = await online(key, id);
