@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <netinet/in.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "http/address_range.h"
 
 namespace murra::cloud {
 
@@ -143,7 +145,9 @@ class StreamConnection final : public StreamSink,
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, App& app) : stream_(std::move(socket)), app_(app) {}
+  // `runnersOnly`: a session of the runner listener, which serves /runner/ and nothing else.
+  HttpSession(tcp::socket socket, App& app, bool runnersOnly = false)
+      : stream_(std::move(socket)), app_(app), runnersOnly_(runnersOnly) {}
 
   void start() { readNext(); }
 
@@ -186,6 +190,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     auto remote = stream_.socket().remote_endpoint(addressError);
     request.clientAddress = addressError ? "unknown" : remote.address().to_string();
 
+    if (runnersOnly_ && request.path.rfind("/runner/", 0) != 0) {
+      writePlain(errorResponse(404, "not_found"), false);
+      return;
+    }
     Response response = app_.handle(request);
     if (response.deferred) {
       // Finished on another thread; written from the session's own executor.
@@ -260,6 +268,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   App& app_;
+  bool runnersOnly_;
   char drainBuffer_[16384];
 };
 
@@ -269,6 +278,40 @@ void acceptNext(tcp::acceptor& acceptor, App& app) {
     if (!ec) std::make_shared<HttpSession>(std::move(socket), app)->start();
     acceptNext(acceptor, app);
   });
+}
+
+// The runner listener: peers outside the range are closed unanswered.
+void acceptRunners(tcp::acceptor& acceptor, const AddressRange& range, App& app) {
+  acceptor.async_accept([&acceptor, &range, &app](beast::error_code ec, tcp::socket socket) {
+    if (!acceptor.is_open()) return;
+    if (!ec) {
+      beast::error_code peerError;
+      auto peer = socket.remote_endpoint(peerError);
+      if (!peerError && range.contains(peer.address().to_string())) {
+        std::make_shared<HttpSession>(std::move(socket), app, true)->start();
+      } else {
+        socket.close(peerError);
+      }
+    }
+    acceptRunners(acceptor, range, app);
+  });
+}
+
+// Binds the runner listener on the range's address at `port`. The engine's bridge appears only
+// with the first container, so the address need not exist yet (IP_FREEBIND).
+bool openRunnerListener(tcp::acceptor& acceptor, const AddressRange& range, int port) {
+  beast::error_code ec;
+  auto address = asio::ip::make_address(range.address(), ec);
+  if (ec) return false;
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  acceptor.open(endpoint.protocol(), ec);
+  if (ec) return false;
+  int on = 1;
+  ::setsockopt(acceptor.native_handle(), IPPROTO_IP, IP_FREEBIND, &on, sizeof on);
+  acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  return !ec;
 }
 
 void keepAliveLoop(asio::steady_timer& timer, App& app) {
@@ -305,10 +348,22 @@ int runServer(App& app) {
   int port = acceptor.local_endpoint().port();
   app.setBoundPort(port);
 
+  tcp::acceptor runnerAcceptor(io);
+  auto runnerRange = AddressRange::parse(settings.runnerListen);
+  if (!settings.runnerListen.empty()) {
+    if (!runnerRange || !openRunnerListener(runnerAcceptor, *runnerRange, port)) {
+      std::cerr << "murra-cloud: cannot listen for runners on " << settings.runnerListen << ":"
+                << port << std::endl;
+      return 1;
+    }
+    acceptRunners(runnerAcceptor, *runnerRange, app);
+  }
+
   asio::signal_set signals(io, SIGTERM, SIGINT);
   signals.async_wait([&](beast::error_code, int) {
     beast::error_code ignored;
     acceptor.close(ignored);
+    runnerAcceptor.close(ignored);
     app.services().hub.closeAll();
     io.stop();
   });
