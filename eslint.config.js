@@ -76,4 +76,24 @@ export default tseslint.config(
       },
     },
   },
+  {
+    // The runner: a Node.js program with the built-ins of Node.js 22.
+    files: ['shell/runner/resources/*.mjs'],
+    languageOptions: {
+      globals: Object.fromEntries(
+        [
+          'process',
+          'fetch',
+          'AbortController',
+          'TextDecoder',
+          'URL',
+          'setTimeout',
+          'clearTimeout',
+          'setInterval',
+          'clearInterval',
+          'queueMicrotask',
+        ].map((name) => [name, 'readonly']),
+      ),
+    },
+  },
 );

@@ -20,6 +20,7 @@ namespace murra::cloud {
   AREA(approvals)               \
   AREA(bots)                    \
   AREA(keys)                    \
+  AREA(computers)               \
   AREA(spend)                   \
   AREA(phone)                   \
   AREA(calls)                   \

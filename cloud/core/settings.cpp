@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include "http/address_range.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <functional>
@@ -21,7 +23,8 @@ bool parseInt(const std::string& text, long min, long max, long& out) {
 }  // namespace
 
 std::string usageText() {
-  return "usage: murra-cloud [--listen ADDR] [--port N] [--data-dir DIR] [--web-dir DIR]\n"
+  return "usage: murra-cloud [--listen ADDR] [--port N] [--runner-listen ADDR/PREFIX]\n"
+         "                   [--data-dir DIR] [--web-dir DIR]\n"
          "                   [--allow-origin ORIGIN]... [--test-control] [--public-url URL]\n"
          "                   [--hub-url URL] [--max-body-bytes N] [--keep-alive-seconds N]\n"
          "                   [--limit-window-seconds N] [--limit-starts N] [--limit-mails N]\n"
@@ -58,6 +61,12 @@ std::variant<Settings, std::string> parseSettings(const std::vector<std::string>
   std::map<std::string, std::function<bool(const std::string&)>> withValue = {
       {"--listen", textOption(s.listen)},
       {"--port", intOption(s.port, 0, 65535)},
+      {"--runner-listen",
+       [&s](const std::string& v) {
+         if (!AddressRange::parse(v)) return false;
+         s.runnerListen = v;
+         return true;
+       }},
       {"--data-dir", textOption(s.dataDir)},
       {"--web-dir", textOption(s.webDir)},
       {"--public-url", textOption(s.publicUrl)},

@@ -20,6 +20,9 @@ struct RateLimits {
 struct Settings {
   std::string listen = "127.0.0.1";
   int port = 8787;
+  // "ADDR/PREFIX": also listen on ADDR (the container engine's bridge) at `port`, for runners
+  // only, answering peers inside the prefix. Empty: runners use the API's own address.
+  std::string runnerListen;
   std::string dataDir;  // empty: ~/.local/share/murra-cloud (or $XDG_DATA_HOME/murra-cloud)
   std::string webDir;   // empty: no front end is served
   std::vector<std::string> allowOrigins;

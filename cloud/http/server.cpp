@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <netinet/in.h>
 #include <sys/resource.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -10,9 +11,11 @@
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/text.h"
+#include "http/address_range.h"
 
 namespace murra::cloud {
 
@@ -172,8 +175,9 @@ class StreamConnection final : public StreamSink,
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, App& app, ConnectionSlot slot)
-      : stream_(std::move(socket)), app_(app), slot_(std::move(slot)) {}
+  // `runnersOnly`: a session of the runner listener, which serves /runner/ and nothing else.
+  HttpSession(tcp::socket socket, App& app, ConnectionSlot slot, bool runnersOnly = false)
+      : stream_(std::move(socket)), app_(app), slot_(std::move(slot)), runnersOnly_(runnersOnly) {}
 
   void start() { readNext(); }
 
@@ -223,6 +227,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     auto remote = stream_.socket().remote_endpoint(addressError);
     request.clientAddress = addressError ? "unknown" : remote.address().to_string();
 
+    if (runnersOnly_ && request.path.rfind("/runner/", 0) != 0) {
+      writePlain(errorResponse(404, "not_found"), false);
+      return;
+    }
     Response response = app_.handle(request);
     if (response.deferred) {
       // Finished on another thread; written from the session's own executor.
@@ -300,6 +308,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<http::request_parser<http::string_body>> parser_;
   App& app_;
   std::optional<ConnectionSlot> slot_;
+  bool runnersOnly_;
   char drainBuffer_[16384];
 };
 
@@ -355,6 +364,8 @@ struct Listener {
   std::shared_ptr<std::atomic<std::size_t>> open = std::make_shared<std::atomic<std::size_t>>(0);
   std::shared_ptr<std::atomic<int>> refusing = std::make_shared<std::atomic<int>>(0);
   std::chrono::milliseconds delay{0};
+  // Set on the runner listener: it serves /runner/ only, to peers inside this range.
+  std::optional<AddressRange> runnerRange;
 };
 
 void acceptNext(Listener& l) {
@@ -370,8 +381,19 @@ void acceptNext(Listener& l) {
       return;
     }
     l.delay = std::chrono::milliseconds(0);
+    if (l.runnerRange) {
+      beast::error_code peerError;
+      auto peer = socket.remote_endpoint(peerError);
+      if (peerError || !l.runnerRange->contains(peer.address().to_string())) {
+        socket.close(peerError);  // outside the range: closed unanswered
+        acceptNext(l);
+        return;
+      }
+    }
     if (*l.open < l.cap) {
-      std::make_shared<HttpSession>(std::move(socket), l.app, ConnectionSlot(l.open))->start();
+      std::make_shared<HttpSession>(std::move(socket), l.app, ConnectionSlot(l.open),
+                                    l.runnerRange.has_value())
+          ->start();
     } else if (*l.refusing < kMaxRefusing) {
       std::make_shared<Refusal>(std::move(socket), l.refusing)->start();
     }
@@ -392,6 +414,23 @@ std::size_t connectionCap(std::size_t wanted) {
   rlim_t usable = limit.rlim_cur > 2 * kReservedDescriptors ? limit.rlim_cur - kReservedDescriptors
                                                             : limit.rlim_cur / 2;
   return std::min<std::size_t>(wanted, static_cast<std::size_t>(usable));
+}
+
+// Binds the runner listener on the range's address at `port`. The engine's bridge appears only
+// with the first container, so the address need not exist yet (IP_FREEBIND).
+bool openRunnerListener(tcp::acceptor& acceptor, const AddressRange& range, int port) {
+  beast::error_code ec;
+  auto address = asio::ip::make_address(range.address(), ec);
+  if (ec) return false;
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  acceptor.open(endpoint.protocol(), ec);
+  if (ec) return false;
+  int on = 1;
+  ::setsockopt(acceptor.native_handle(), IPPROTO_IP, IP_FREEBIND, &on, sizeof on);
+  acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  return !ec;
 }
 
 void keepAliveLoop(asio::steady_timer& timer, App& app) {
@@ -430,10 +469,27 @@ int runServer(App& app) {
   int port = acceptor.local_endpoint().port();
   app.setBoundPort(port);
 
+  // The runner listener shares the connection cap and the count of open connections.
+  Listener runners(io, app);
+  runners.cap = listener.cap;
+  runners.open = listener.open;
+  runners.refusing = listener.refusing;
+  tcp::acceptor& runnerAcceptor = runners.acceptor;
+  if (!settings.runnerListen.empty()) {
+    runners.runnerRange = AddressRange::parse(settings.runnerListen);
+    if (!runners.runnerRange || !openRunnerListener(runnerAcceptor, *runners.runnerRange, port)) {
+      std::cerr << "murra-cloud: cannot listen for runners on " << settings.runnerListen << ":"
+                << port << std::endl;
+      return 1;
+    }
+    acceptNext(runners);
+  }
+
   asio::signal_set signals(io, SIGTERM, SIGINT);
   signals.async_wait([&](beast::error_code, int) {
     beast::error_code ignored;
     acceptor.close(ignored);
+    runnerAcceptor.close(ignored);
     app.services().hub.closeAll();
     io.stop();
   });

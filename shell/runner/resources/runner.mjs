@@ -1,0 +1,324 @@
+// The Orvex Murra runner: connects this computer to Murra Cloud and runs the bots' commands in
+// its work folder. One file, Node.js 22 built-ins only. Started in the runner container (as
+// root, commands as user "bot") or directly as a script (commands as the person who started it).
+//
+//   MURRA_URL=http://127.0.0.1:8787 MURRA_RUNNER_TOKEN=mrr_… node runner.mjs
+//
+// Exit status: 2 when it cannot start (Node.js too old, no well-formed key), 3 when the service
+// refused the key or told it to stop. In a container it idles instead of exiting, so the
+// restart policy does not start it again and again.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { StringDecoder } from 'node:string_decoder';
+
+const VERSION = '1.0.0';
+const MAX_BACKOFF_MS = 30_000;
+const PING_MS = 20_000;
+const SILENCE_MS = 45_000; // the service sends a keep-alive every 15 s
+const OUTPUT_PIECE = 64 * 1024;
+
+function say(text) {
+  process.stderr.write(`murra-runner: ${text}\n`);
+}
+
+const nodeMajor = Number(process.versions.node.split('.')[0]);
+if (!(nodeMajor >= 22)) {
+  say(`Node.js 22 or newer is needed; this is Node.js ${process.versions.node}.`);
+  process.exit(2);
+}
+
+const key = process.env.MURRA_RUNNER_TOKEN ?? '';
+// The key stays out of every command's environment.
+delete process.env.MURRA_RUNNER_TOKEN;
+if (!/^mrr_[A-Za-z0-9_-]{43}$/.test(key)) {
+  say('MURRA_RUNNER_TOKEN is missing or is not a runner key. Create a new key in Orvex Murra.');
+  process.exit(2);
+}
+
+const baseUrl = (process.env.MURRA_URL || 'http://127.0.0.1:8787').replace(/\/+$/, '');
+try {
+  const parsed = new URL(baseUrl);
+  if (parsed.protocol !== 'http:' && parsed.protocol !== 'https:') throw new Error('scheme');
+} catch {
+  say('MURRA_URL must be an http or https address.');
+  process.exit(2);
+}
+
+const inContainer = process.env.MURRA_IN_CONTAINER === '1';
+const workDir = path.resolve(
+  process.env.MURRA_WORK_DIR || (inContainer ? '/work' : './murra-work'),
+);
+fs.mkdirSync(workDir, { recursive: true });
+
+// In the container the runner is root and commands run as "bot"; as a script, as this user.
+function commandUser() {
+  if (!inContainer || process.getuid?.() !== 0) return {};
+  for (const line of fs.readFileSync('/etc/passwd', 'utf8').split('\n')) {
+    const [name, , uid, gid, , home] = line.split(':');
+    if (name === 'bot') return { uid: Number(uid), gid: Number(gid), home };
+  }
+  say('user "bot" is missing; commands cannot run.');
+  return { missing: true };
+}
+const user = commandUser();
+
+const authHeaders = { authorization: `Bearer ${key}` };
+const jobs = new Map(); // jobId -> { child, reason }
+let ending = false;
+
+class Refused extends Error {}
+
+async function post(pathname, body) {
+  const response = await fetch(baseUrl + pathname, {
+    method: 'POST',
+    headers: { ...authHeaders, 'content-type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  await response.arrayBuffer().catch(() => undefined);
+  if (response.status === 401) throw new Refused('The service refused the runner key.');
+  return response.status;
+}
+
+function killGroup(child) {
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // already gone
+  }
+}
+
+function endAllJobs(reason) {
+  for (const job of jobs.values()) {
+    job.reason = reason;
+    killGroup(job.child);
+  }
+}
+
+// Output of one job goes out in order, one request at a time, in pieces the service accepts.
+function outputSender(jobId) {
+  let pending = [];
+  let chain = Promise.resolve();
+  const flush = () => {
+    const pieces = pending;
+    pending = [];
+    for (const [stream, text] of pieces) {
+      for (let at = 0; at < text.length; at += OUTPUT_PIECE) {
+        const data = text.slice(at, at + OUTPUT_PIECE);
+        chain = chain.then(() =>
+          post(`/runner/jobs/${jobId}/output`, { stream, data }).catch(() => undefined),
+        );
+      }
+    }
+  };
+  return {
+    push(stream, text) {
+      if (!text) return;
+      const last = pending[pending.length - 1];
+      if (last && last[0] === stream) last[1] += text;
+      else pending.push([stream, text]);
+      queueMicrotask(flush);
+    },
+    drained() {
+      flush();
+      return chain;
+    },
+  };
+}
+
+function runJob({ jobId, command, timeoutSeconds, env }) {
+  if (typeof jobId !== 'string' || typeof command !== 'string') return;
+  if (user.missing) {
+    post(`/runner/jobs/${jobId}/done`, { exitCode: null, error: 'no_user' }).catch(() => undefined);
+    return;
+  }
+  const childEnv = { ...process.env, ...(env && typeof env === 'object' ? env : {}) };
+  if (user.home) childEnv.HOME = user.home;
+  const child = spawn('sh', ['-c', command], {
+    cwd: workDir,
+    env: childEnv,
+    detached: true, // its own process group, killed whole
+    stdio: ['ignore', 'pipe', 'pipe'],
+    ...(user.uid !== undefined ? { uid: user.uid, gid: user.gid } : {}),
+  });
+  const job = { child, reason: '' };
+  jobs.set(jobId, job);
+  const sender = outputSender(jobId);
+  for (const stream of ['stdout', 'stderr']) {
+    const decoder = new StringDecoder('utf8');
+    child[stream].on('data', (bytes) => sender.push(stream, decoder.write(bytes)));
+    child[stream].on('end', () => sender.push(stream, decoder.end()));
+  }
+  const seconds = Number(timeoutSeconds) > 0 ? Number(timeoutSeconds) : 600;
+  const timer = setTimeout(() => {
+    job.reason = 'timeout';
+    killGroup(child);
+  }, seconds * 1000);
+  let finished = false;
+  const finish = async (exitCode, error) => {
+    if (finished) return;
+    finished = true;
+    clearTimeout(timer);
+    jobs.delete(jobId);
+    // A background child the command left behind must not outlive it holding its output.
+    killGroup(child);
+    await sender.drained();
+    await post(`/runner/jobs/${jobId}/done`, { exitCode, error }).catch(() => undefined);
+  };
+  child.on('error', () => finish(null, 'spawn_failed'));
+  child.on('exit', (code) => {
+    // Give the pipes a moment to deliver the last output, then finish either way.
+    const settle = setTimeout(() => finish(job.reason ? null : code, job.reason), 300);
+    child.on('close', () => {
+      clearTimeout(settle);
+      finish(job.reason ? null : code, job.reason);
+    });
+  });
+}
+
+function handle(message) {
+  switch (message.type) {
+    case 'run':
+      runJob(message);
+      return null;
+    case 'cancel': {
+      const job = jobs.get(message.jobId);
+      if (job) {
+        job.reason = 'cancelled';
+        killGroup(job.child);
+      }
+      return null;
+    }
+    case 'stop':
+      return message.reason === 'replaced'
+        ? 'Another runner connected with this key; this one stops.'
+        : 'The key of this runner was replaced or its computer was removed; the runner stops.';
+    default:
+      if (typeof message.jobId === 'string') {
+        post(`/runner/jobs/${message.jobId}/done`, {
+          exitCode: null,
+          error: 'not_supported',
+        }).catch(() => undefined);
+      }
+      return null;
+  }
+}
+
+function hello() {
+  return post('/runner/hello', {
+    host: os.hostname(),
+    os: `${os.type()} ${os.release()}`,
+    docker: inContainer,
+    version: VERSION,
+    cpu: os.availableParallelism(),
+    ram: `${Math.round(os.totalmem() / 2 ** 30)} GB`,
+    browser: false,
+  });
+}
+
+// One connection: hello, then the work stream until it ends. Answers why the runner must stop,
+// or nothing when it should connect again.
+async function connectOnce(onConnected) {
+  const status = await hello();
+  if (status >= 300) throw new Error(`hello answered ${status}`);
+  const abort = new AbortController();
+  const response = await fetch(`${baseUrl}/runner/work`, {
+    headers: authHeaders,
+    signal: abort.signal,
+  });
+  if (response.status === 401) throw new Refused('The service refused the runner key.');
+  if (response.status !== 200 || !response.body)
+    throw new Error(`work answered ${response.status}`);
+  onConnected();
+  let silence = setTimeout(() => abort.abort(), SILENCE_MS);
+  const ping = setInterval(() => {
+    post('/runner/ping', {}).catch((error) => {
+      if (error instanceof Refused) abort.abort();
+    });
+  }, PING_MS);
+  const decoder = new TextDecoder();
+  let buffer = '';
+  try {
+    for await (const bytes of response.body) {
+      clearTimeout(silence);
+      silence = setTimeout(() => abort.abort(), SILENCE_MS);
+      buffer += decoder.decode(bytes, { stream: true });
+      let end;
+      while ((end = buffer.indexOf('\n\n')) >= 0) {
+        const lines = buffer.slice(0, end).split('\n');
+        buffer = buffer.slice(end + 2);
+        if (lines.find((l) => l.startsWith('event: '))?.slice(7) !== 'runner') continue;
+        const data = lines
+          .filter((l) => l.startsWith('data: '))
+          .map((l) => l.slice(6))
+          .join('\n');
+        let message;
+        try {
+          message = JSON.parse(data);
+        } catch {
+          continue;
+        }
+        const stopWhy = handle(message);
+        if (stopWhy) return stopWhy;
+      }
+    }
+  } catch (error) {
+    if (!abort.signal.aborted) throw error;
+  } finally {
+    clearTimeout(silence);
+    clearInterval(ping);
+    abort.abort();
+  }
+  return null;
+}
+
+function stopForGood(why) {
+  ending = true;
+  endAllJobs('stopped');
+  say(why);
+  if (!inContainer) setTimeout(() => process.exit(3), 100);
+  // In a container: stay idle (exiting would only be restarted) until the container stops.
+  else setInterval(() => undefined, 1 << 30);
+}
+
+async function main() {
+  say(`version ${VERSION}, work folder ${workDir}, service ${baseUrl}`);
+  let failures = 0;
+  while (!ending) {
+    let stopWhy = null;
+    try {
+      stopWhy = await connectOnce(() => {
+        if (failures > 0) say('connected again.');
+        else say('connected.');
+        failures = 0;
+      });
+    } catch (error) {
+      if (error instanceof Refused) {
+        stopForGood(`${error.message} Create a new key in Orvex Murra.`);
+        return;
+      }
+    }
+    if (stopWhy) {
+      stopForGood(stopWhy);
+      return;
+    }
+    failures += 1;
+    const wait = Math.min(MAX_BACKOFF_MS, 1000 * 2 ** Math.min(failures - 1, 5));
+    if (failures === 1 || wait === MAX_BACKOFF_MS) {
+      say(`no connection to ${baseUrl}; trying again in ${wait / 1000} s.`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, wait));
+  }
+}
+
+// Unhandled, SIGTERM would be ignored by PID 1 in a container: end the jobs and leave.
+for (const signal of ['SIGTERM', 'SIGINT']) {
+  process.on(signal, () => {
+    ending = true;
+    endAllJobs('stopped');
+    setTimeout(() => process.exit(0), 200);
+  });
+}
+
+main();
