@@ -1,9 +1,28 @@
 #include "models/model_provider.h"
 
+#include "core/text.h"
 #include "models/anthropic_messages.h"
 #include "models/openai_chat.h"
 
 namespace murra::cloud {
+
+ToolCall& StreamOutcome::callAt(int64_t index) {
+  auto [slot, added] = callSlots.try_emplace(index, calls.size());
+  if (added) calls.emplace_back();
+  return calls[slot->second];
+}
+
+std::string textMember(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool refusesTools(const HttpResult& result) {
+  if (result.status != 400) return false;
+  std::string body = toLower(result.body);
+  return body.find("tool") != std::string::npos || body.find("function") != std::string::npos;
+}
 
 const ModelProvider& modelProvider(const std::string& provider) {
   static const AnthropicMessages kAnthropic;

@@ -115,6 +115,9 @@ ModelSettings loadModelSettings() {
   s.approvalSeconds = intFromEnv("MURRA_APPROVAL_SECONDS", s.approvalSeconds, 1, 365 * 86400);
   s.replyWorkers = intFromEnv("MURRA_REPLY_WORKERS", s.replyWorkers, 1, 64);
   s.replyHistory = intFromEnv("MURRA_REPLY_HISTORY", s.replyHistory, 1, 500);
+  s.replyRounds = intFromEnv("MURRA_REPLY_ROUNDS", s.replyRounds, 1, 100);
+  s.replyRoundsWithComputer =
+      intFromEnv("MURRA_REPLY_ROUNDS_COMPUTER", s.replyRoundsWithComputer, 1, 500);
   return s;
 }
 
