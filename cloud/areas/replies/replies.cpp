@@ -293,8 +293,8 @@ void ReplyEngine::run(const ReplyJob& job) {
   while (!turns.empty() && turns.front().role != "user") turns.erase(turns.begin());
   if (turns.empty()) return;
 
-  ModelRequest request{providerBaseUrl(settings_, model.provider, *key), model.model, system,
-                       std::move(turns), {}};
+  ModelRequest request{
+      providerBaseUrl(settings_, model.provider, *key), model.model, system, std::move(turns), {}};
   if (model.provider == "anthropic") {
     auto mapped = settings_.claudeModels.find(model.model);
     if (mapped != settings_.claudeModels.end()) request.model = mapped->second;
@@ -316,9 +316,8 @@ void ReplyEngine::run(const ReplyJob& job) {
   bool toolRan = false;
   bool capped = false;
   for (int round = 1; !s_.pool.stopping();) {
-    bool offersAskFirst = toolsOn && std::any_of(offered.begin(), offered.end(), [](auto& t) {
-                            return t.name == "ask_first";
-                          });
+    bool offersAskFirst = toolsOn && std::any_of(offered.begin(), offered.end(),
+                                                 [](auto& t) { return t.name == "ask_first"; });
     request.system = system + rulesText(*bot, offersAskFirst);
     request.tools = toolsOn ? offered : std::vector<ToolSpec>{};
     HttpCall call = provider.streamingCall(request);

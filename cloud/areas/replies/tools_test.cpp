@@ -46,14 +46,18 @@ TEST(ToolArguments, FindTheFirstProblemOrNone) {
 class ToolRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registry.add({"note", "Keeps a note.", noteSchema(),
+    registry.add({"note",
+                  "Keeps a note.",
+                  noteSchema(),
                   [this](const ToolContext&, const Json& arguments) {
                     ++runs;
                     if (arguments["text"] == "boom") throw std::runtime_error("disk full");
                     return ToolOutcome{"kept " + arguments["text"].get<std::string>()};
                   },
                   {}});
-    registry.add({"hidden", "Only for bots on a computer.", {{"type", "object"}},
+    registry.add({"hidden",
+                  "Only for bots on a computer.",
+                  {{"type", "object"}},
                   [](const ToolContext&, const Json&) { return ToolOutcome{"ran"}; },
                   [](const ToolContext& c) { return c.bot.contains("computerId"); }});
   }
