@@ -1,10 +1,35 @@
 #include "models/model_provider.h"
 
+#include "core/text.h"
 #include "models/anthropic_messages.h"
 #include "models/openai_chat.h"
 #include "models/provider_json.h"
 
 namespace murra::cloud {
+
+// A server may begin no more calls in one answer than this; further ones share the last slot.
+constexpr std::size_t kMaxCallsPerAnswer = 64;
+
+ToolCall& StreamOutcome::callAt(int64_t index) {
+  if (calls.size() >= kMaxCallsPerAnswer && !callSlots.contains(index)) return calls.back();
+  auto [slot, added] = callSlots.try_emplace(index, calls.size());
+  if (added) calls.emplace_back();
+  return calls[slot->second];
+}
+
+void appendArguments(ToolCall& call, std::string_view piece) {
+  if (call.arguments.size() + piece.size() > kMaxProviderFrameBytes) {
+    call.arguments = "}";  // no suffix makes this valid JSON: the model hears of an error
+    return;
+  }
+  call.arguments += piece;
+}
+
+bool refusesTools(const HttpResult& result) {
+  if (result.status != 400) return false;
+  std::string body = toLower(result.body);
+  return body.find("tool") != std::string::npos || body.find("function") != std::string::npos;
+}
 
 const ModelProvider& modelProvider(const std::string& provider) {
   static const AnthropicMessages kAnthropic;

@@ -116,6 +116,9 @@ ModelSettings loadModelSettings() {
   s.replyWorkers = intFromEnv("MURRA_REPLY_WORKERS", s.replyWorkers, 1, 64);
   s.replyHistory = intFromEnv("MURRA_REPLY_HISTORY", s.replyHistory, 1, 500);
   s.memoryBudgetChars = intFromEnv("MURRA_MEMORY_BUDGET", s.memoryBudgetChars, 0, 1000000);
+  s.replyRounds = intFromEnv("MURRA_REPLY_ROUNDS", s.replyRounds, 1, 100);
+  s.replyRoundsWithComputer =
+      intFromEnv("MURRA_REPLY_ROUNDS_COMPUTER", s.replyRoundsWithComputer, 1, 500);
   return s;
 }
 

@@ -7,6 +7,8 @@
 //   MURRA_REPLY_WORKERS            threads that talk to the providers (default 4)
 //   MURRA_REPLY_HISTORY            messages of a chat a bot reads before answering (default 40)
 //   MURRA_MEMORY_BUDGET            characters of memories a reply carries (default 12000)
+//   MURRA_REPLY_ROUNDS             model rounds of one reply, each after tool results (default 4)
+//   MURRA_REPLY_ROUNDS_COMPUTER    the same while the bot has a computer that exists (default 30)
 #pragma once
 
 #include <map>
@@ -31,6 +33,8 @@ struct ModelSettings {
   int replyWorkers = 4;
   int replyHistory = 40;
   int memoryBudgetChars = 12000;
+  int replyRounds = 4;
+  int replyRoundsWithComputer = 30;
 };
 
 // Defaults overlaid with the environment. Malformed entries are skipped with a warning.

@@ -6,18 +6,58 @@
 
 namespace murra::cloud {
 
+namespace {
+
+// One turn as chat messages: the results of tool calls travel as "tool" messages of their
+// own, an assistant's calls as its "tool_calls".
+void appendTurn(const Turn& turn, Json& messages) {
+  for (const auto& result : turn.results) {
+    messages.push_back(
+        {{"role", "tool"}, {"tool_call_id", result.callId}, {"content", result.content}});
+  }
+  if (turn.calls.empty()) {
+    if (turn.results.empty() || !turn.text.empty()) {
+      messages.push_back({{"role", turn.role}, {"content", turn.text}});
+    }
+    return;
+  }
+  Json calls = Json::array();
+  for (const auto& call : turn.calls) {
+    calls.push_back({{"id", call.id},
+                     {"type", "function"},
+                     {"function", {{"name", call.name}, {"arguments", call.arguments}}}});
+  }
+  messages.push_back({{"role", "assistant"},
+                      {"content", turn.text.empty() ? Json() : Json(turn.text)},
+                      {"tool_calls", calls}});
+}
+
+}  // namespace
+
 HttpCall OpenAiChat::streamingCall(const ModelRequest& request) const {
   Json messages = Json::array();
   messages.push_back({{"role", "system"}, {"content", request.system}});
-  for (auto& [role, text] : request.turns) messages.push_back({{"role", role}, {"content", text}});
+  for (const auto& turn : request.turns) appendTurn(turn, messages);
+  Json body = {{"model", request.model},
+               {"messages", messages},
+               {"stream", true},
+               {"stream_options", {{"include_usage", true}}}};
+  if (!request.tools.empty()) {
+    Json tools = Json::array();
+    for (const auto& tool : request.tools) {
+      tools.push_back({{"type", "function"},
+                       {"function",
+                        {{"name", tool.name},
+                         {"description", tool.description},
+                         {"parameters", tool.parameters}}}});
+    }
+    body["tools"] = tools;
+  }
   HttpCall call;
   call.method = "POST";
   call.headers = {"content-type: application/json", "accept: text/event-stream"};
   call.url = request.baseUrl + "/chat/completions";
-  call.body = dumpJson(Json{{"model", request.model},
-                            {"messages", messages},
-                            {"stream", true},
-                            {"stream_options", {{"include_usage", true}}}});
+  call.body = dumpJson(body);
   return call;
 }
 
@@ -40,9 +80,24 @@ void OpenAiChat::readEvent(const std::string& data, StreamOutcome& out,
   out.outputTokens = countOf(usage, "completion_tokens", out.outputTokens);
   const Json& choices = memberOf(event, "choices");
   if (!choices.is_array() || choices.empty()) return;
-  const Json& content = memberOf(memberOf(choices[0], "delta"), "content");
+  const Json& delta = memberOf(choices[0], "delta");
+  const Json& content = memberOf(delta, "content");
   if (content.is_string() && !content.get<std::string>().empty()) {
     piece(content.get<std::string>());
+  }
+  const Json& toolCalls = memberOf(delta, "tool_calls");
+  if (!toolCalls.is_array()) return;
+  for (const auto& part : toolCalls) {
+    if (!part.is_object()) continue;
+    // Pieces of one call share its index; a server that numbers none sends each call whole.
+    int64_t index = memberOf(part, "index").is_number_integer()
+                        ? part["index"].get<int64_t>()
+                        : static_cast<int64_t>(out.calls.size());
+    ToolCall& call = out.callAt(index);
+    if (std::string id = textOf(part, "id"); !id.empty()) call.id = id;
+    const Json& function = memberOf(part, "function");
+    if (std::string name = textOf(function, "name"); !name.empty()) call.name = name;
+    appendArguments(call, textOf(function, "arguments"));
   }
 }
 

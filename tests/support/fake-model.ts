@@ -4,6 +4,8 @@
 // plus their model lists (GET /v1/models with "x-api-key", GET {base}/models with a bearer).
 // Point the cloud at it with MURRA_PROVIDER_URL_ANTHROPIC = server.url and
 // MURRA_PROVIDER_URL_OPENAI (or a custom key's baseUrl) = server.url + '/v1'.
+// A scripted `turn` answers with text and tool calls, streamed as each format streams them;
+// offeredTools(), toolResults() and systemText() read a recorded request in either format.
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 
@@ -15,7 +17,21 @@ export type FakeBehaviour =
   | 'error' // answers 500 with a JSON error
   | 'deep-stream' // answers 200 with one event whose error is nested 100,000 levels deep
   | 'deep-error' // answers 500 with an error body nested 100,000 levels deep
-  | 'echo-key'; // answers 401 with a plain text that repeats the key it was sent
+  | 'echo-key' // answers 401 with a plain text that repeats the key it was sent
+  | 'refuse-tools'; // answers a request that offers tools 400 naming them; others normally
+
+/** A tool call the fake model makes; a string `arguments` is sent as it stands (even broken). */
+export interface ScriptedCall {
+  name: string;
+  arguments: unknown;
+  id?: string;
+}
+
+/** One answer: its text first, then its tool calls. */
+export interface ScriptedTurn {
+  text?: string;
+  calls?: ScriptedCall[];
+}
 
 export interface RecordedRequest {
   method: string;
@@ -32,6 +48,8 @@ export interface FakeModelOptions {
   behaviour?: FakeBehaviour;
   /** The answer's text; by default it echoes the last user turn. */
   reply?: (request: RecordedRequest) => string;
+  /** The answer as text and tool calls; wins over `reply`. */
+  turn?: (request: RecordedRequest) => ScriptedTurn;
   pieceSize?: number;
   pieceDelayMs?: number;
   usage?: { input: number; output: number };
@@ -42,7 +60,8 @@ export interface FakeModelOptions {
 export interface FakeModelServer {
   url: string;
   requests: RecordedRequest[];
-  options: Required<Omit<FakeModelOptions, 'reply'>> & Pick<FakeModelOptions, 'reply'>;
+  options: Required<Omit<FakeModelOptions, 'reply' | 'turn'>> &
+    Pick<FakeModelOptions, 'reply' | 'turn'>;
   /** Requests that asked for an answer (not model lists). */
   completions(): RecordedRequest[];
   close(): Promise<void>;
@@ -53,6 +72,54 @@ function lastUserText(body: unknown): string {
   const users = messages.filter((m) => m.role === 'user');
   const last = users[users.length - 1];
   return typeof last?.content === 'string' ? last.content : '';
+}
+
+type Message = { role: string; content: unknown; tool_call_id?: string };
+
+function messagesOf(request: RecordedRequest): Message[] {
+  return (request.body as { messages?: Message[] })?.messages ?? [];
+}
+
+/** The names of the tools a request offers, in either format. */
+export function offeredTools(request: RecordedRequest): string[] {
+  const tools = (request.body as { tools?: { name?: string; function?: { name: string } }[] })
+    ?.tools;
+  return (tools ?? []).map((t) => t.name ?? t.function?.name ?? '');
+}
+
+export interface SeenResult {
+  id: string;
+  content: string;
+  isError: boolean;
+}
+
+/** The tool results a request hands back after the model's latest calls, in either format. */
+export function toolResults(request: RecordedRequest): SeenResult[] {
+  const messages = messagesOf(request);
+  const last = messages[messages.length - 1];
+  if (Array.isArray(last?.content)) {
+    return (last.content as Record<string, unknown>[])
+      .filter((b) => b.type === 'tool_result')
+      .map((b) => ({
+        id: String(b.tool_use_id),
+        content: String(b.content),
+        isError: b.is_error === true,
+      }));
+  }
+  const results: SeenResult[] = [];
+  for (let i = messages.length - 1; i >= 0 && messages[i].role === 'tool'; i--) {
+    const m = messages[i];
+    results.unshift({ id: String(m.tool_call_id), content: String(m.content), isError: false });
+  }
+  return results;
+}
+
+/** The system prompt of a request, in either format. */
+export function systemText(request: RecordedRequest): string {
+  const body = request.body as { system?: string };
+  if (typeof body?.system === 'string') return body.system;
+  const first = messagesOf(request)[0];
+  return first?.role === 'system' && typeof first.content === 'string' ? first.content : '';
 }
 
 function pieces(text: string, size: number): string[] {
@@ -70,6 +137,7 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
     models: options.models ?? ['gpt-fake-1', 'gpt-fake-2'],
     behaviour: options.behaviour ?? 'normal',
     reply: options.reply,
+    turn: options.turn,
     pieceSize: options.pieceSize ?? 4,
     pieceDelayMs: options.pieceDelayMs ?? 150,
     usage: options.usage ?? { input: 1000, output: 500 },
@@ -139,6 +207,13 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
       res.end(`Incorrect API key provided: ${key}. Check the key and try again.`);
       return;
     }
+    const offersTools = Array.isArray((body as { tools?: unknown })?.tools);
+    if (state.behaviour === 'refuse-tools' && offersTools) {
+      json(400, {
+        error: { type: 'invalid_request_error', message: 'this model does not support tools' },
+      });
+      return;
+    }
     res.writeHead(200, { 'content-type': 'text/event-stream', 'cache-control': 'no-cache' });
     if (state.behaviour === 'deep-stream') {
       res.end(`data: ${deep}\n\n`);
@@ -148,8 +223,15 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
       res.end('<html>this is not an event stream</html>\n\n{{{ nonsense\n\n');
       return;
     }
-    const text = state.reply ? state.reply(recorded) : `Echo: ${lastUserText(body)}`;
-    const parts = pieces(text, state.pieceSize);
+    const turn: ScriptedTurn = state.turn
+      ? state.turn(recorded)
+      : { text: state.reply ? state.reply(recorded) : `Echo: ${lastUserText(body)}` };
+    const parts = pieces(turn.text ?? '', state.pieceSize);
+    const calls = (turn.calls ?? []).map((c, i) => ({
+      id: c.id ?? `call_${requests.length}_${i}`,
+      name: c.name,
+      arguments: typeof c.arguments === 'string' ? c.arguments : JSON.stringify(c.arguments),
+    }));
     const send = (event: string | null, data: unknown) =>
       res.write(
         `${event ? `event: ${event}\n` : ''}data: ${typeof data === 'string' ? data : JSON.stringify(data)}\n\n`,
@@ -193,17 +275,65 @@ export async function startFakeModel(options: FakeModelOptions = {}): Promise<Fa
     }
     if (anthropic) {
       send('content_block_stop', { type: 'content_block_stop', index: 0 });
+      // Each call is a block of its own, its input streamed in pieces.
+      calls.forEach((call, i) => {
+        const index = i + 1;
+        send('content_block_start', {
+          type: 'content_block_start',
+          index,
+          content_block: { type: 'tool_use', id: call.id, name: call.name, input: {} },
+        });
+        for (const part of pieces(call.arguments, 5)) {
+          send('content_block_delta', {
+            type: 'content_block_delta',
+            index,
+            delta: { type: 'input_json_delta', partial_json: part },
+          });
+        }
+        send('content_block_stop', { type: 'content_block_stop', index });
+      });
       send('message_delta', {
         type: 'message_delta',
-        delta: { stop_reason: 'end_turn' },
+        delta: { stop_reason: calls.length ? 'tool_use' : 'end_turn' },
         usage: { output_tokens: state.usage.output },
       });
       send('message_stop', { type: 'message_stop' });
     } else {
+      // Each call opens with its id and name; its arguments follow in pieces.
+      calls.forEach((call, index) => {
+        send(null, {
+          id: 'c1',
+          object: 'chat.completion.chunk',
+          choices: [
+            {
+              index: 0,
+              delta: {
+                tool_calls: [
+                  {
+                    index,
+                    id: call.id,
+                    type: 'function',
+                    function: { name: call.name, arguments: '' },
+                  },
+                ],
+              },
+            },
+          ],
+        });
+        for (const part of pieces(call.arguments, 5)) {
+          send(null, {
+            id: 'c1',
+            object: 'chat.completion.chunk',
+            choices: [
+              { index: 0, delta: { tool_calls: [{ index, function: { arguments: part } }] } },
+            ],
+          });
+        }
+      });
       send(null, {
         id: 'c1',
         object: 'chat.completion.chunk',
-        choices: [{ index: 0, delta: {}, finish_reason: 'stop' }],
+        choices: [{ index: 0, delta: {}, finish_reason: calls.length ? 'tool_calls' : 'stop' }],
       });
       send(null, {
         id: 'c1',

@@ -97,3 +97,18 @@ export function callRecord({ task, ...fields }: CallFields & { task?: string | B
     ...fields,
   };
 }
+
+/** A computer connected by `createdBy`, its runner offline. */
+export function computerRecord(id: string, name: string, createdBy: string, fields: Fields = {}) {
+  return {
+    id,
+    name,
+    status: 'offline',
+    createdBy,
+    lastSeen: null,
+    host: both(''),
+    os: 'linux',
+    docker: true,
+    ...fields,
+  };
+}

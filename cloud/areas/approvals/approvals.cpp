@@ -2,8 +2,10 @@
 // decider or, when none is named, by any member who sees the chat. It expires after a set
 // time, checked on a timer that reads the cloud's clock (so test control can move it). A
 // refused decider is sent the approval's true state; the decision goes back to the bot.
+// Bots ask through the reply tool ask_first (ask_first.h).
 #include <mutex>
 
+#include "areas/approvals/ask_first.h"
 #include "areas/chats/chat_store.h"
 #include "areas/records/records.h"
 #include "areas/replies/replies.h"
@@ -104,6 +106,7 @@ Area approvalsArea(Services& s) {
   Area area;
   area.name = "approvals";
   area.routes = [&s](Router& router) { registerApprovalRoutes(router, s, replyEngine(s)); };
+  replyTools(s).add(askFirstTool());
   int approvalSeconds = modelSettings(s).approvalSeconds;
   area.jobs.push_back({"approval expiry", 500, [&s, approvalSeconds](int64_t now) {
                          expireApprovals(s, approvalSeconds, now);

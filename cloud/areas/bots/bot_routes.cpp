@@ -1,10 +1,12 @@
-// Bots: created by any member (with a direct chat for the creator), changed and deleted by
-// their creator or an owner or admin; anyone may pin. Records always leave in the shape the
-// client reads: role and instructions bilingual, model as {source, name}, computerId "" for
-// none, whatever shape the request used.
+// Bots: created by any member (with a direct chat for the creator), changed by the rules of
+// bot_rules.h (a change with any refused field is refused whole) and deleted by their creator
+// or an owner or admin. Records always leave in the shape the client reads: role and
+// instructions bilingual, model as {source, name}, computerId "" for none, whatever shape the
+// request used.
 #include <algorithm>
 #include <regex>
 
+#include "areas/bots/bot_rules.h"
 #include "areas/chats/chat_store.h"
 #include "areas/followups/followups.h"
 #include "areas/memories/memories.h"
@@ -20,10 +22,6 @@ namespace murra::cloud {
 namespace {
 
 const std::vector<std::string> kShapes = {"square", "blob", "flower", "star", "drop", "cloud"};
-
-bool mayManage(const Member& m, const Json& bot) {
-  return m.isAdmin() || bot.value("createdBy", "") == m.personId;
-}
 
 std::string checkedName(Services& s, const std::string& workspaceId, const Json& body,
                         const std::string& selfId) {
@@ -77,7 +75,13 @@ void applyFields(Services& s, const std::string& workspaceId, const Json& body, 
   if (body.contains("computerId")) {
     const Json& v = body["computerId"];
     if (!v.is_null() && !v.is_string()) invalidField("computerId", "must be an id or null");
-    bot["computerId"] = v.is_null() ? "" : v.get<std::string>();
+    std::string id = v.is_null() ? "" : v.get<std::string>();
+    // Only a computer of the workspace is new to a bot; keeping the one it has always works.
+    if (!id.empty() && id != bot.value("computerId", Json()) &&
+        !getRecord(s, workspaceId, "computer", id)) {
+      invalidField("computerId", "is not a computer of this workspace");
+    }
+    bot["computerId"] = id;
   }
   for (const char* flag : {"askCommands", "askWrites", "askMemory", "alwaysOn", "pinned"}) {
     if (auto value = optionalBool(body, flag)) bot[flag] = *value;
@@ -99,6 +103,15 @@ void applyFields(Services& s, const std::string& workspaceId, const Json& body, 
     bot["lang"] = *lang;
   }
   if (body.contains("model")) bot["model"] = modelRecord(body["model"]);
+}
+
+// Refuses the whole change (403) when any of its fields is not the member's to change.
+void refuseChanges(Services& s, const Member& m, const Json& before, const Json& after) {
+  auto refused = refusedChanges(s, m, before, after);
+  if (refused.empty()) return;
+  std::string fields;
+  for (const auto& field : refused) fields += (fields.empty() ? "" : ", ") + field;
+  throw HttpError(403, "forbidden", "You may not change " + fields + " of this bot.");
 }
 
 void registerBotRoutes(Router& router, Services& s) {
@@ -123,7 +136,11 @@ void registerBotRoutes(Router& router, Services& s) {
                 {"model", modelRecord(Json(kDefaultModel))},
                 {"pinned", false},
                 {"createdBy", m.personId}};
+    Json defaults = bot;
     applyFields(s, m.workspaceId, body, bot);
+    // A new bot is judged as a change of the defaults, so no one puts it on another person's
+    // computer at birth.
+    refuseChanges(s, m, defaults, bot);
     Json chat = {{"id", randomId("chat_")},
                  {"kind", "bot"},
                  {"title", bilingual(bot["name"].get<std::string>())},
@@ -143,13 +160,10 @@ void registerBotRoutes(Router& router, Services& s) {
     Json body = r.jsonObject();
     auto bot = getRecord(s, m.workspaceId, "bot", r.param("bot"));
     if (!bot || !bot->is_object()) throw HttpError(404, "not_found");
-    bool onlyPin = std::all_of(body.items().begin(), body.items().end(),
-                               [](const auto& item) { return item.key() == "pinned"; });
-    if (!onlyPin && !mayManage(m, *bot)) {
-      throw HttpError(403, "forbidden", "Only its creator or an admin can change this bot.");
-    }
     std::string oldName = bot->value("name", "");
+    Json before = *bot;
     applyFields(s, m.workspaceId, body, *bot);
+    refuseChanges(s, m, before, *bot);
     putRecord(s, m.workspaceId, "bot", *bot);
     if ((*bot)["name"] != oldName) {
       // Direct chats carry the bot's name as their title.
@@ -167,7 +181,7 @@ void registerBotRoutes(Router& router, Services& s) {
     std::string botId = r.param("bot");
     auto bot = getRecord(s, m.workspaceId, "bot", botId);
     if (!bot || !bot->is_object()) throw HttpError(404, "not_found");
-    if (!mayManage(m, *bot)) {
+    if (!mayDeleteBot(m, *bot)) {
       throw HttpError(403, "forbidden", "Only its creator or an admin can delete this bot.");
     }
     std::vector<std::string> chatIds;

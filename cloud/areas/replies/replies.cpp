@@ -1,11 +1,14 @@
 #include "areas/replies/replies.h"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
+#include "areas/bots/bot_rules.h"
 #include "areas/chats/chat_store.h"
 #include "areas/records/records.h"
 #include "areas/replies/prompt_context.h"
+#include "areas/replies/tools.h"
 #include "areas/spend/spend.h"
 #include "core/json_limits.h"
 #include "core/strict_text.h"
@@ -88,6 +91,55 @@ std::string errorDetail(long status, const std::string& body, const std::string&
   }
   return providerDetail("HTTP " + std::to_string(status) + (text.empty() ? "" : ": " + text),
                         secret);
+}
+
+// A message by "system" that the bot reads as a person's turn: a routine's run, a follow-up
+// falling due and an always-on wake-up. Other system messages (notes) are not for the model.
+std::string systemTurn(const Json& message, const std::string& lang, const std::string& botId,
+                       const std::function<const std::string&(const std::string&)>& nameOf) {
+  std::string kind = message.value("kind", "");
+  auto text = [&](const char* key) { return side(message.value(key, Json()), lang); };
+  // Follow-ups and wake-ups of another bot of the chat say whose they are.
+  auto whose = [&]() -> std::string {
+    std::string id = text("botId");
+    return id.empty() || id == botId ? "" : " for " + nameOf(id);
+  };
+  std::string body;
+  std::string label;
+  if (kind == "routine") {
+    label = "Routine \"" + text("title") + "\"";
+    body = text("prompt");
+  } else if (kind == "followup") {
+    label = "Follow-up" + whose();
+    body = text("note");
+  } else if (kind == "wake") {
+    label = "Always on" + whose() + ": check whether something in this chat is due";
+    body = text("why");
+  } else {
+    return {};
+  }
+  return "[" + label + "]" + (body.empty() ? "" : " " + body);
+}
+
+// The workspace's own rules for the bot, each completing "Asks before it …"; asked through
+// ask_first when the round offers it, else in plain words.
+std::string rulesText(const Json& bot, bool askFirst) {
+  std::string list;
+  if (auto it = bot.find("alwaysAsk"); it != bot.end() && it->is_array()) {
+    for (const auto& rule : *it) {
+      if (rule.is_string() && !rule.get<std::string>().empty()) {
+        list += "\n- " + rule.get<std::string>();
+      }
+    }
+  }
+  if (list.empty()) return {};
+  return std::string("\n\nThe workspace's own rules: before you do any of the following, ") +
+         (askFirst ? "ask first by calling the tool ask_first (title and body say what you want "
+                     "to do and why), then stop and wait for the decision."
+                   : "ask the people in this chat first and wait for their answer.") +
+         " Each rule completes the sentence \"Asks before it …\" (German: \"Fragt, bevor er "
+         "…\"):" +
+         list;
 }
 
 }  // namespace
@@ -239,54 +291,60 @@ void ReplyEngine::run(const ReplyJob& job) {
   system += std::string("\n\nAnswer in the language the person writes in; when unsure, in ") +
             (lang == "en" ? "English." : "German.");
 
-  std::vector<std::pair<std::string, std::string>> turns;  // role, text
+  std::vector<Turn> turns;
   std::map<std::string, std::string> names;
+  auto nameOf = [&](const std::string& id) -> const std::string& {
+    if (!names.contains(id)) {
+      auto other = getRecord(s_, job.workspaceId, "bot", id);
+      names[id] = other && other->is_object() ? other->value("name", "?") : personName(s_, id);
+    }
+    return names[id];
+  };
   for (const auto& m :
        messagesBefore(s_, job.workspaceId, job.chatId, "", settings_.replyHistory)) {
-    if (m.value("kind", "") != "text") continue;
-    std::string text = textDe(m);
-    if (text.empty()) continue;
+    std::string kind = m.value("kind", "");
     std::string author = m.value("author", "");
-    std::string role = author == job.botId ? "assistant" : "user";
-    if (role == "user" && group) {
-      if (!names.contains(author)) {
-        auto other = getRecord(s_, job.workspaceId, "bot", author);
-        names[author] =
-            other && other->is_object() ? other->value("name", "?") : personName(s_, author);
-      }
-      text = names[author] + ": " + text;
+    std::string text;
+    if (kind == "text") {
+      text = textDe(m);
+      if (author != job.botId && group && !text.empty()) text = nameOf(author) + ": " + text;
+    } else if (author == "system") {
+      text = systemTurn(m, lang, job.botId, nameOf);
     }
-    if (!turns.empty() && turns.back().first == role) {
-      turns.back().second += "\n\n" + text;
+    if (text.empty()) continue;
+    std::string role = author == job.botId ? "assistant" : "user";
+    if (!turns.empty() && turns.back().role == role) {
+      turns.back().text += "\n\n" + text;
     } else {
-      turns.emplace_back(role, text);
+      turns.push_back({role, text, {}, {}});
     }
   }
   if (!job.followUp.empty()) {
-    if (!turns.empty() && turns.back().first == "user") {
-      turns.back().second += "\n\n" + job.followUp;
+    if (!turns.empty() && turns.back().role == "user") {
+      turns.back().text += "\n\n" + job.followUp;
     } else {
-      turns.emplace_back("user", job.followUp);
+      turns.push_back({"user", job.followUp, {}, {}});
     }
   }
-  while (!turns.empty() && turns.front().first != "user") turns.erase(turns.begin());
+  while (!turns.empty() && turns.front().role != "user") turns.erase(turns.begin());
   if (turns.empty()) return;
 
-  ModelRequest request{providerBaseUrl(settings_, model.provider, *key), model.model, system,
-                       std::move(turns)};
+  ModelRequest request{
+      providerBaseUrl(settings_, model.provider, *key), model.model, system, std::move(turns), {}};
   if (model.provider == "anthropic") {
     auto mapped = settings_.claudeModels.find(model.model);
     if (mapped != settings_.claudeModels.end()) request.model = mapped->second;
   }
   const ModelProvider& provider = modelProvider(model.provider);
-  HttpCall call = provider.streamingCall(request);
-  call.totalSeconds = 0;
-  call.stallSeconds = 120;
-  for (auto& header : authHeaders(model.provider, key->secret)) call.headers.push_back(header);
+  const ToolRegistry& tools = replyTools(s_);
+  ToolContext context{s_, job.workspaceId, *bot, *chat};
+  std::vector<ToolSpec> offered = tools.offered(context);
+  bool toolsOn = !offered.empty();
+  // A bot on a computer works in many small steps; elsewhere a few rounds are plenty.
+  int maxRounds = botComputer(s_, job.workspaceId, *bot) ? settings_.replyRoundsWithComputer
+                                                         : settings_.replyRounds;
 
   setStatus(job.workspaceId, job.botId, true);
-  StreamOutcome out;
-  Json reply;  // the bot's message, created with the first piece
   // Set once the reply's chat, its bot or its person's membership is gone: nothing more of
   // it is sent or kept.
   bool cancelled = false;
@@ -294,31 +352,85 @@ void ReplyEngine::run(const ReplyJob& job) {
     if (!cancelled && !replyWanted(s_, job)) cancelled = true;
     return !cancelled;
   };
-  call.keepGoing = [&] { return !s_.pool.stopping() && stillWanted(); };
-  auto piece = [&](const std::string& text) {
-    if (!stillWanted()) return;
-    if (out.text.size() + text.size() > kMaxAnswerBytes) {
-      out.error = "The answer is too long.";
-      return;
+  Json reply;        // the bot's message, created with the first piece of any round
+  std::string text;  // the text of every round so far, as the message holds it
+  HttpResult result;
+  StreamOutcome out;  // of the latest round
+  bool toolRan = false;
+  bool capped = false;
+  for (int round = 1; !s_.pool.stopping() && stillWanted();) {
+    bool offersAskFirst = toolsOn && std::any_of(offered.begin(), offered.end(),
+                                                 [](auto& t) { return t.name == "ask_first"; });
+    request.system = system + rulesText(*bot, offersAskFirst);
+    request.tools = toolsOn ? offered : std::vector<ToolSpec>{};
+    HttpCall call = provider.streamingCall(request);
+    call.totalSeconds = 0;
+    call.stallSeconds = 120;
+    for (auto& header : authHeaders(model.provider, key->secret)) call.headers.push_back(header);
+    call.keepGoing = [&] { return !s_.pool.stopping() && stillWanted(); };
+
+    out = StreamOutcome{};
+    // A later round's text starts a new paragraph of the same message.
+    bool separate = !text.empty();
+    auto piece = [&](const std::string& part) {
+      if (!stillWanted()) return;
+      if (text.size() + part.size() > kMaxAnswerBytes) {
+        out.error = "The answer is too long.";
+        return;
+      }
+      if (reply.is_null()) {
+        reply = appendMessage(s_, job.workspaceId,
+                              {{"chatId", job.chatId},
+                               {"author", job.botId},
+                               {"kind", "text"},
+                               {"text", bilingual("")}});
+      }
+      std::string delta = separate ? "\n\n" + part : part;
+      separate = false;
+      out.text += part;
+      text += delta;
+      announceToChat(s_, job.workspaceId, job.chatId,
+                     events::messageDelta(reply["id"].get<std::string>(), delta));
+    };
+    SseReader reader(
+        [&](const std::string&, const std::string& data) { provider.readEvent(data, out, piece); });
+    result = httpStream(call, [&](std::string_view chunk) {
+      if (s_.pool.stopping() || !stillWanted()) return false;
+      if (!reader.feed(chunk)) out.error = "An event of the answer is too long.";
+      return out.error.empty() && !cancelled;
+    });
+    if (out.inputTokens > 0 || out.outputTokens > 0) {
+      bookUsage(s_, settings_, job.workspaceId,
+                {job.botId, name, model.provider, model.model, out.inputTokens, out.outputTokens});
     }
-    if (reply.is_null()) {
-      reply = appendMessage(s_, job.workspaceId,
-                            {{"chatId", job.chatId},
-                             {"author", job.botId},
-                             {"kind", "text"},
-                             {"text", bilingual("")}});
+    if (cancelled) break;
+    if (toolsOn && refusesTools(result)) {
+      toolsOn = false;  // the same round again, without tools
+      continue;
     }
-    out.text += text;
-    announceToChat(s_, job.workspaceId, job.chatId,
-                   events::messageDelta(reply["id"].get<std::string>(), text));
-  };
-  SseReader reader(
-      [&](const std::string&, const std::string& data) { provider.readEvent(data, out, piece); });
-  HttpResult result = httpStream(call, [&](std::string_view chunk) {
-    if (s_.pool.stopping() || !stillWanted()) return false;
-    if (!reader.feed(chunk)) out.error = "An event of the answer is too long.";
-    return out.error.empty() && !cancelled;
-  });
+    bool answered = result.status >= 200 && result.status < 300 && out.error.empty();
+    if (!answered || !out.finished || out.calls.empty()) break;
+    if (round >= maxRounds) {
+      capped = true;
+      break;
+    }
+    // Carry out the calls in order; their results go back in the next round.
+    Turn asked{"assistant", out.text, out.calls, {}};
+    Turn results{"user", "", {}, {}};
+    bool ends = false;
+    for (std::size_t i = 0; i < asked.calls.size() && !ends; ++i) {
+      ToolCall& c = asked.calls[i];
+      if (c.id.empty()) c.id = "call_" + std::to_string(round) + "_" + std::to_string(i);
+      ToolOutcome done = tools.call(context, c);
+      toolRan = true;
+      ends = done.endsReply;
+      results.results.push_back({c.id, c.name, done.content, done.isError});
+    }
+    if (ends) break;
+    request.turns.push_back(std::move(asked));
+    request.turns.push_back(std::move(results));
+    ++round;
+  }
 
   if (cancelled || !stillWanted()) {
     if (!reply.is_null()) deleteRecord(s_, job.workspaceId, "message", reply["id"]);
@@ -326,18 +438,14 @@ void ReplyEngine::run(const ReplyJob& job) {
     return;
   }
   if (!reply.is_null()) {
-    reply["text"] = bilingual(out.text);
+    reply["text"] = bilingual(text);
     putRecord(s_, job.workspaceId, "message", reply, false);
     if (forgetIfOrphaned(s_, job, reply)) {
       setStatus(job.workspaceId, job.botId, false);
       return;
     }
     announceToChat(s_, job.workspaceId, job.chatId,
-                   events::messageDone(reply["id"].get<std::string>(), out.text));
-  }
-  if (out.inputTokens > 0 || out.outputTokens > 0) {
-    bookUsage(s_, settings_, job.workspaceId,
-              {job.botId, name, model.provider, model.model, out.inputTokens, out.outputTokens});
+                   events::messageDone(reply["id"].get<std::string>(), text));
   }
   setStatus(job.workspaceId, job.botId, false);
 
@@ -359,7 +467,13 @@ void ReplyEngine::run(const ReplyJob& job) {
              " konnte nicht zu Ende antworten: Die Antwort des Anbieters brach ab oder war "
              "unlesbar.",
          name + " could not finish: the provider's answer broke off or could not be read.", detail);
-  } else if (out.text.empty()) {
+  } else if (capped) {
+    note(job,
+         name + " hat nach " + std::to_string(maxRounds) +
+             " Runden aufgehört, bevor die Aufgabe fertig war.",
+         name + " stopped after " + std::to_string(maxRounds) +
+             " rounds, before the task was done.");
+  } else if (text.empty() && !toolRan) {
     note(job, name + " hat eine leere Antwort bekommen.", name + " got an empty answer.");
   }
 }
