@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "areas/auth/access.h"
+#include "areas/records/records.h"
 #include "core/area.h"
 
 namespace murra::cloud {
