@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup web native build run test bench lint format clean
+.PHONY: all setup web native build run test bench lint format clean release
 
 all: build
 
@@ -18,7 +18,7 @@ web: setup
 	npm run --silent build
 
 native: setup web
-	cmake -S . -B $(BUILD_DIR) -DSERVICE_BASE_URL=$(SERVICE_BASE_URL) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD_DIR) -DSERVICE_BASE_URL=$(SERVICE_BASE_URL) -DMURRA_TEST_HOOKS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build: native
@@ -28,6 +28,10 @@ run: build
 
 test: build
 	./scripts/test-all
+
+# A signed package in dist/, built without test hooks (needs MURRA_RELEASE_KEY).
+release:
+	./scripts/release
 
 bench: build
 	./scripts/bench

@@ -1,6 +1,8 @@
 // The compiled-in configuration of the application: identity, the one window, where the
-// page comes from. SERVICE_BASE_URL, MURRA_VERSION and MURRA_DEVELOPMENT come from the build.
+// page comes from. The version, the service address and development mode are build settings.
 #pragma once
+
+#include <murra/build_settings.h>
 
 #include <string_view>
 
@@ -8,8 +10,8 @@ namespace murra::config {
 
 inline constexpr std::string_view kProductName = "Orvex Murra";
 inline constexpr std::string_view kIdentifier = "de.orvex.murra";
-inline constexpr std::string_view kVersion = MURRA_VERSION;
-inline constexpr std::string_view kServiceBaseUrl = SERVICE_BASE_URL;
+inline constexpr std::string_view kVersion = build::kVersion;
+inline constexpr std::string_view kServiceBaseUrl = build::kServiceBaseUrl;
 
 inline constexpr std::string_view kWindowLabel = "main";
 inline constexpr std::string_view kWindowTitle = "Orvex Murra";
@@ -24,10 +26,6 @@ inline constexpr std::string_view kStartUrl = "murra://localhost/index.html";
 // development build.
 inline constexpr std::string_view kDevelopmentUrl = "http://localhost:5190/";
 inline constexpr std::string_view kDevelopmentOrigin = "http://localhost:5190";
-#if MURRA_DEVELOPMENT
-inline constexpr bool kDevelopment = true;
-#else
-inline constexpr bool kDevelopment = false;
-#endif
+inline constexpr bool kDevelopment = build::kDevelopment;
 
 }  // namespace murra::config

@@ -8,7 +8,7 @@
 
 namespace murra {
 
-const CompressedAsset* find_asset(std::span<const CompressedAsset> table, std::string_view path) {
+const CompressedAsset* findAsset(std::span<const CompressedAsset> table, std::string_view path) {
   auto found = std::lower_bound(
       table.begin(), table.end(), path,
       [](const CompressedAsset& asset, std::string_view key) { return asset.path < key; });
@@ -16,10 +16,10 @@ const CompressedAsset* find_asset(std::span<const CompressedAsset> table, std::s
   return &*found;
 }
 
-const CompressedAsset* resolve_asset(std::span<const CompressedAsset> table,
-                                     std::string_view request_path) {
+const CompressedAsset* resolveAsset(std::span<const CompressedAsset> table,
+                                    std::string_view requestPath) {
   // Query and fragment never name a file.
-  std::string path(request_path.substr(0, request_path.find_first_of("?#")));
+  std::string path(requestPath.substr(0, requestPath.find_first_of("?#")));
   if (path.empty()) path = "/index.html";
   if (path.front() != '/') path.insert(path.begin(), '/');
 
@@ -28,12 +28,12 @@ const CompressedAsset* resolve_asset(std::span<const CompressedAsset> table,
   const std::array<std::string, 4> candidates = {path, path + ".html", below + "/index.html",
                                                  std::string("/index.html")};
   for (const auto& candidate : candidates) {
-    if (const CompressedAsset* asset = find_asset(table, candidate)) return asset;
+    if (const CompressedAsset* asset = findAsset(table, candidate)) return asset;
   }
   return nullptr;
 }
 
-std::optional<std::string> decompress_asset(const CompressedAsset& asset) {
+std::optional<std::string> decompressAsset(const CompressedAsset& asset) {
   std::string out(asset.size, '\0');
   size_t size = out.size();
   // An empty file may be stored as an empty stream or a tiny one; both decode to nothing.
@@ -47,7 +47,7 @@ std::optional<std::string> decompress_asset(const CompressedAsset& asset) {
   return out;
 }
 
-std::string_view content_type_for(std::string_view path) {
+std::string_view contentTypeFor(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
       {".html", "text/html; charset=utf-8"},
       {".js", "text/javascript; charset=utf-8"},
@@ -85,27 +85,27 @@ std::string_view content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-ServedFile serve_asset(std::span<const CompressedAsset> table, std::string_view request_path,
-                       std::string_view content_security_policy) {
+ServedFile serveAsset(std::span<const CompressedAsset> table, std::string_view requestPath,
+                      std::string_view contentSecurityPolicy) {
   ServedFile served;
-  const CompressedAsset* asset = resolve_asset(table, request_path);
+  const CompressedAsset* asset = resolveAsset(table, requestPath);
   if (asset == nullptr) {
-    served.content_type = "text/plain; charset=utf-8";
+    served.contentType = "text/plain; charset=utf-8";
     served.body = "not found";
     return served;
   }
-  auto body = decompress_asset(*asset);
+  auto body = decompressAsset(*asset);
   if (!body) {
     served.status = 500;
-    served.content_type = "text/plain; charset=utf-8";
+    served.contentType = "text/plain; charset=utf-8";
     served.body = "damaged file";
     return served;
   }
   served.status = 200;
-  served.content_type = std::string(content_type_for(asset->path));
+  served.contentType = std::string(contentTypeFor(asset->path));
   served.body = std::move(*body);
-  if (served.content_type.starts_with("text/html")) {
-    served.content_security_policy = std::string(content_security_policy);
+  if (served.contentType.starts_with("text/html")) {
+    served.contentSecurityPolicy = std::string(contentSecurityPolicy);
   }
   return served;
 }

@@ -17,32 +17,32 @@ struct CompressedAsset {
 };
 
 // The table generated at build time from the built front end, sorted by path.
-std::span<const CompressedAsset> compiled_assets();
+std::span<const CompressedAsset> compiledAssets();
 
 // Exact lookup in a table sorted by path.
-const CompressedAsset* find_asset(std::span<const CompressedAsset> table, std::string_view path);
+const CompressedAsset* findAsset(std::span<const CompressedAsset> table, std::string_view path);
 
 // The file served for a request path: the path itself, then with ".html", then
 // "/index.html" below it, and finally the start page, so client-side routes load the app.
 // Null only when even "/index.html" is missing.
-const CompressedAsset* resolve_asset(std::span<const CompressedAsset> table,
-                                     std::string_view request_path);
+const CompressedAsset* resolveAsset(std::span<const CompressedAsset> table,
+                                    std::string_view requestPath);
 
 // The file's bytes, or nothing when the stored stream is damaged.
-std::optional<std::string> decompress_asset(const CompressedAsset& asset);
+std::optional<std::string> decompressAsset(const CompressedAsset& asset);
 
 // Content type implied by the file name's extension.
-std::string_view content_type_for(std::string_view path);
+std::string_view contentTypeFor(std::string_view path);
 
 struct ServedFile {
   int status = 404;
-  std::string content_type;
+  std::string contentType;
   std::string body;
-  std::string content_security_policy;  // empty unless an HTML page
+  std::string contentSecurityPolicy;  // empty unless an HTML page
 };
 
 // Everything the custom scheme answers for one request path.
-ServedFile serve_asset(std::span<const CompressedAsset> table, std::string_view request_path,
-                       std::string_view content_security_policy);
+ServedFile serveAsset(std::span<const CompressedAsset> table, std::string_view requestPath,
+                      std::string_view contentSecurityPolicy);
 
 }  // namespace murra

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool read_file(const fs::path& path, std::string& out) {
+bool readFile(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -97,18 +97,18 @@ int main(int argc, char** argv) {
   for (const auto& [path, file] : files) {
     std::string raw;
     std::string packed;
-    if (!read_file(file, raw) || !compress(raw, packed)) {
+    if (!readFile(file, raw) || !compress(raw, packed)) {
       std::cerr << "embed_assets: cannot read or compress " << file << "\n";
       return 1;
     }
-    code << "const unsigned char asset_" << index << "[] = {";
+    code << "const unsigned char asset" << index << "[] = {";
     for (std::size_t i = 0; i < packed.size(); ++i) {
       if (i % 24 == 0) code << "\n";
       code << static_cast<unsigned>(static_cast<unsigned char>(packed[i])) << ',';
     }
     code << "\n};\n";
     std::ostringstream entry;
-    entry << "  {" << quoted(path) << ", {asset_" << index << ", sizeof asset_" << index << "}, "
+    entry << "  {" << quoted(path) << ", {asset" << index << ", sizeof asset" << index << "}, "
           << raw.size() << "},\n";
     entries.push_back(entry.str());
     ++index;
@@ -118,13 +118,13 @@ int main(int argc, char** argv) {
   if (entries.empty()) code << "  {\"\", {}, 0},\n";
   for (const auto& entry : entries) code << entry;
   code << "};\n}  // namespace\n\n"
-       << "std::span<const CompressedAsset> compiled_assets() {\n"
+       << "std::span<const CompressedAsset> compiledAssets() {\n"
        << "  return std::span<const CompressedAsset>(table, " << entries.size() << ");\n}\n\n"
        << "}  // namespace murra\n";
 
   const std::string text = code.str();
   std::string previous;
-  if (read_file(output, previous) && previous == text) return 0;
+  if (readFile(output, previous) && previous == text) return 0;
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   out << text;
   if (!out) {

@@ -7,7 +7,7 @@ namespace murra {
 namespace {
 // The processor's name as the kernel reports it ("x86_64", "aarch64"); the fallback is what
 // this build was compiled for.
-std::string machine_name() {
+std::string machineName() {
   struct utsname info {};
   if (uname(&info) == 0 && info.machine[0] != '\0') return info.machine;
 #if defined(__aarch64__)
@@ -18,15 +18,15 @@ std::string machine_name() {
 }
 }  // namespace
 
-PlatformProfile linux_profile() { return {"linux", "linux", machine_name()}; }
+PlatformProfile linuxProfile() { return {"linux", "linux", machineName()}; }
 
-PlatformProfile macos_profile() { return {"macos", "darwin", machine_name()}; }
+PlatformProfile macosProfile() { return {"macos", "darwin", machineName()}; }
 
-PlatformProfile build_profile() {
+PlatformProfile buildProfile() {
 #if defined(__APPLE__)
-  return macos_profile();
+  return macosProfile();
 #else
-  return linux_profile();
+  return linuxProfile();
 #endif
 }
 

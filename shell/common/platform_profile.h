@@ -8,14 +8,14 @@
 namespace murra {
 
 struct PlatformProfile {
-  std::string_view os;             // what the runner status reports: "linux" or "macos"
-  std::string_view update_target;  // the {target} of the update endpoint: "linux" or "darwin"
-  std::string arch;                // the {arch} of the update endpoint, e.g. "x86_64"
+  std::string_view os;            // what the runner status reports: "linux" or "macos"
+  std::string_view updateTarget;  // the {target} of the update endpoint: "linux" or "darwin"
+  std::string arch;               // the {arch} of the update endpoint, e.g. "x86_64"
 };
 
-PlatformProfile linux_profile();
-PlatformProfile macos_profile();
+PlatformProfile linuxProfile();
+PlatformProfile macosProfile();
 // The profile of the platform this program was built for.
-PlatformProfile build_profile();
+PlatformProfile buildProfile();
 
 }  // namespace murra

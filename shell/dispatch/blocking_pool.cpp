@@ -17,12 +17,12 @@ struct BlockingPool::State {
   std::size_t idle = 0;
   std::size_t submitted = 0;
   bool stopping = false;
-  std::chrono::milliseconds idle_timeout;
+  std::chrono::milliseconds idleTimeout;
 };
 
 namespace {
 
-void worker_loop(const std::shared_ptr<BlockingPool::State>& state) {
+void workerLoop(const std::shared_ptr<BlockingPool::State>& state) {
   std::unique_lock lock(state->mutex);
   for (;;) {
     while (state->jobs.empty()) {
@@ -32,7 +32,7 @@ void worker_loop(const std::shared_ptr<BlockingPool::State>& state) {
       }
       ++state->idle;
       const bool woke = state->wake.wait_for(
-          lock, state->idle_timeout, [&] { return !state->jobs.empty() || state->stopping; });
+          lock, state->idleTimeout, [&] { return !state->jobs.empty() || state->stopping; });
       --state->idle;
       if (!woke) {
         --state->workers;
@@ -53,9 +53,9 @@ void worker_loop(const std::shared_ptr<BlockingPool::State>& state) {
 
 }  // namespace
 
-BlockingPool::BlockingPool(std::chrono::milliseconds idle_timeout)
+BlockingPool::BlockingPool(std::chrono::milliseconds idleTimeout)
     : state_(std::make_shared<State>()) {
-  state_->idle_timeout = idle_timeout;
+  state_->idleTimeout = idleTimeout;
 }
 
 BlockingPool::~BlockingPool() {
@@ -74,7 +74,7 @@ bool BlockingPool::submit(std::function<void()> job) {
     return true;
   }
   try {
-    std::thread(worker_loop, state_).detach();
+    std::thread(workerLoop, state_).detach();
     ++state_->workers;
   } catch (const std::system_error&) {
     state_->jobs.pop_back();
@@ -83,7 +83,7 @@ bool BlockingPool::submit(std::function<void()> job) {
   return true;
 }
 
-std::size_t BlockingPool::jobs_submitted() const {
+std::size_t BlockingPool::jobsSubmitted() const {
   std::lock_guard lock(state_->mutex);
   return state_->submitted;
 }
@@ -93,7 +93,7 @@ std::size_t BlockingPool::workers() const {
   return state_->workers;
 }
 
-std::size_t BlockingPool::idle_workers() const {
+std::size_t BlockingPool::idleWorkers() const {
   std::lock_guard lock(state_->mutex);
   return state_->idle;
 }

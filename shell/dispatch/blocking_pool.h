@@ -12,7 +12,7 @@ namespace murra {
 
 class BlockingPool {
  public:
-  explicit BlockingPool(std::chrono::milliseconds idle_timeout = std::chrono::seconds(30));
+  explicit BlockingPool(std::chrono::milliseconds idleTimeout = std::chrono::seconds(30));
   ~BlockingPool();
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
@@ -20,9 +20,9 @@ class BlockingPool {
   // Runs `job` on a worker. False when no worker thread could be started; the job is dropped.
   bool submit(std::function<void()> job);
 
-  std::size_t jobs_submitted() const;
+  std::size_t jobsSubmitted() const;
   std::size_t workers() const;
-  std::size_t idle_workers() const;
+  std::size_t idleWorkers() const;
 
   struct State;  // shared with the workers
 

@@ -2,7 +2,7 @@
 
 namespace murra {
 
-bool opener_allows(std::string_view url) {
+bool openerAllows(std::string_view url) {
   return url.starts_with("https://") || url.starts_with("http://127.0.0.1:8787/");
 }
 

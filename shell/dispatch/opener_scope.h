@@ -8,7 +8,7 @@ namespace murra {
 
 // Any "https://" address, and addresses of the service instance on this computer
 // ("http://127.0.0.1:8787/..."). Everything else (mailto:, tel:, other http hosts) is refused.
-bool opener_allows(std::string_view url);
+bool openerAllows(std::string_view url);
 
 // The text of the error a refused address is answered with.
 inline constexpr std::string_view kOpenerRefused = "this address is not allowed to be opened";

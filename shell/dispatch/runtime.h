@@ -13,7 +13,7 @@ namespace murra {
 
 class Runtime {
  public:
-  explicit Runtime(std::size_t task_threads = 2) : tasks_(task_threads) {}
+  explicit Runtime(std::size_t taskThreads = 2) : tasks_(taskThreads) {}
   ~Runtime() {
     tasks_.stop();
     tasks_.join();

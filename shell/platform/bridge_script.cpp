@@ -88,7 +88,7 @@ constexpr std::string_view kBridge = R"JS((() => {
 })();
 )JS";
 
-void replace_all(std::string& text, std::string_view what, std::string_view with) {
+void replaceAll(std::string& text, std::string_view what, std::string_view with) {
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
     text.replace(at, what.size(), with);
   }
@@ -96,21 +96,21 @@ void replace_all(std::string& text, std::string_view what, std::string_view with
 
 }  // namespace
 
-std::string bridge_script(std::string_view channel, std::string_view token, bool link_handling) {
+std::string bridgeScript(std::string_view channel, std::string_view token, bool linkHandling) {
   std::string script(kBridge);
-  replace_all(script, "@LINKS@", link_handling ? "true" : "false");
-  replace_all(script, "@CHANNEL@", Json(std::string(channel)).dump());
-  replace_all(script, "@TOKEN@", Json(std::string(token)).dump());
+  replaceAll(script, "@LINKS@", linkHandling ? "true" : "false");
+  replaceAll(script, "@CHANNEL@", Json(std::string(channel)).dump());
+  replaceAll(script, "@TOKEN@", Json(std::string(token)).dump());
   return script;
 }
 
-std::string event_delivery_script(std::string_view event, std::string_view payload_json) {
+std::string eventDeliveryScript(std::string_view event, std::string_view payloadJson) {
   return "window.__MURRA__ && window.__MURRA__.__deliver(" + Json(std::string(event)).dump() +
-         ", " + std::string(payload_json) + ");";
+         ", " + std::string(payloadJson) + ");";
 }
 
-std::string reply_envelope(bool ok, const std::string& value_json) {
-  return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"value\":" + value_json + "}";
+std::string replyEnvelope(bool ok, const std::string& valueJson) {
+  return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"value\":" + valueJson + "}";
 }
 
 }  // namespace murra

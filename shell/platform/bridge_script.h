@@ -10,12 +10,12 @@ namespace murra {
 // `channel` is the name of the script message handler; `token` a per-process secret that
 // marks messages as coming from this script (frames of other origins never see it);
 // `link_handling` lets the opener take over qualifying link clicks.
-std::string bridge_script(std::string_view channel, std::string_view token, bool link_handling);
+std::string bridgeScript(std::string_view channel, std::string_view token, bool linkHandling);
 
 // The script that hands one event to the page's listeners.
-std::string event_delivery_script(std::string_view event, std::string_view payload_json);
+std::string eventDeliveryScript(std::string_view event, std::string_view payloadJson);
 
 // The JSON envelope a command's answer travels in: {"ok": bool, "value": ...}.
-std::string reply_envelope(bool ok, const std::string& value_json);
+std::string replyEnvelope(bool ok, const std::string& valueJson);
 
 }  // namespace murra

@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path home_based(const char* variable, const char* fallback, std::string_view identifier) {
+fs::path homeBased(const char* variable, const char* fallback, std::string_view identifier) {
   const char* base = std::getenv(variable);
   fs::path root;
   if (base != nullptr && base[0] == '/') {
@@ -23,7 +23,7 @@ fs::path home_based(const char* variable, const char* fallback, std::string_view
 
 }  // namespace
 
-fs::path resource_dir(const fs::path& program) {
+fs::path resourceDir(const fs::path& program) {
   if (const char* override = std::getenv("ORVEX_MURRA_RESOURCE_DIR");
       override != nullptr && override[0] != '\0') {
     return override;
@@ -35,15 +35,15 @@ fs::path resource_dir(const fs::path& program) {
   return folder / "resources";
 }
 
-fs::path cache_dir(std::string_view identifier) {
-  return home_based("XDG_CACHE_HOME", ".cache", identifier);
+fs::path cacheDir(std::string_view identifier) {
+  return homeBased("XDG_CACHE_HOME", ".cache", identifier);
 }
 
-fs::path data_dir(std::string_view identifier) {
-  return home_based("XDG_DATA_HOME", ".local/share", identifier);
+fs::path dataDir(std::string_view identifier) {
+  return homeBased("XDG_DATA_HOME", ".local/share", identifier);
 }
 
-fs::path program_path(const char* argv0) {
+fs::path programPath(const char* argv0) {
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (!error) return self;

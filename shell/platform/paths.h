@@ -10,15 +10,15 @@ namespace murra {
 //   1. the environment variable ORVEX_MURRA_RESOURCE_DIR, when set and not empty;
 //   2. `../share/orvex-murra` beside the program's folder, the installed layout;
 //   3. `resources` next to the program, the layout of the build tree.
-std::filesystem::path resource_dir(const std::filesystem::path& program);
+std::filesystem::path resourceDir(const std::filesystem::path& program);
 
 // `<identifier>` under the user's cache home ($XDG_CACHE_HOME, else ~/.cache).
-std::filesystem::path cache_dir(std::string_view identifier);
+std::filesystem::path cacheDir(std::string_view identifier);
 
 // `<identifier>` under the user's data home ($XDG_DATA_HOME, else ~/.local/share).
-std::filesystem::path data_dir(std::string_view identifier);
+std::filesystem::path dataDir(std::string_view identifier);
 
 // The running program's own path.
-std::filesystem::path program_path(const char* argv0);
+std::filesystem::path programPath(const char* argv0);
 
 }  // namespace murra

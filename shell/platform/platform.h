@@ -15,7 +15,7 @@
 namespace murra {
 
 struct AppIdentity {
-  std::string product_name;
+  std::string productName;
   std::string identifier;
   std::string version;
 };
@@ -25,8 +25,8 @@ struct WindowSettings {
   std::string title;
   int width = 0;
   int height = 0;
-  int min_width = 0;
-  int min_height = 0;
+  int minWidth = 0;
+  int minHeight = 0;
 };
 
 // Called on the window's thread for every accepted command message. `reply` may be called
@@ -41,14 +41,14 @@ using OpenerScope = std::function<bool(std::string_view url)>;
 struct ShellContext {
   AppIdentity identity;
   WindowSettings window;
-  std::string app_origin;                    // "murra://localhost"
-  std::string start_url;                     // the page the window loads first
-  std::vector<std::string> trusted_origins;  // origins whose main frame may send commands
-  std::string content_security_policy;
+  std::string appOrigin;                    // "murra://localhost"
+  std::string startUrl;                     // the page the window loads first
+  std::vector<std::string> trustedOrigins;  // origins whose main frame may send commands
+  std::string contentSecurityPolicy;
   std::span<const CompressedAsset> assets;
-  OpenerScope opener_scope;
-  bool link_handling = true;  // the opener takes over qualifying link clicks
-  bool automation = false;    // let WebDriver drive the window
+  OpenerScope openerScope;
+  bool linkHandling = true;  // the opener takes over qualifying link clicks
+  bool automation = false;   // let WebDriver drive the window
 };
 
 class WindowShell {
@@ -57,23 +57,23 @@ class WindowShell {
 
   // Creates the window from `context` and runs the event loop until the application quits.
   // Answers the process exit status, or an error text when the window cannot be created.
-  virtual int run(const ShellContext& context, CommandHandler on_command, std::string& error) = 0;
+  virtual int run(const ShellContext& context, CommandHandler onCommand, std::string& error) = 0;
 
   // Pushes an event to the page. Any thread; delivery happens on the window's thread.
   virtual void emit(std::string_view event, const Json& payload) = 0;
 
   // Runs `task` on the window's thread. Any thread.
-  virtual void run_on_window_thread(std::function<void()> task) = 0;
+  virtual void runOnWindowThread(std::function<void()> task) = 0;
 
   // Un-minimises and focuses the window with this label. Window thread only; false when no
   // such window exists.
-  virtual bool focus_window(std::string_view label) = 0;
+  virtual bool focusWindow(std::string_view label) = 0;
 
   // Opens an address in the person's default browser. Empty on success, else the error text.
-  virtual std::string open_in_browser(const std::string& url) = 0;
+  virtual std::string openInBrowser(const std::string& url) = 0;
 };
 
 // The implementation for the platform this program was built for.
-std::unique_ptr<WindowShell> make_window_shell();
+std::unique_ptr<WindowShell> makeWindowShell();
 
 }  // namespace murra

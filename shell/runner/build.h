@@ -13,16 +13,16 @@
 
 namespace murra::runner {
 
-inline constexpr std::size_t max_log_line_chars = 400;
-inline constexpr std::size_t max_tail_lines = 200;
-inline constexpr std::size_t detail_lines = 12;
+inline constexpr std::size_t maxLogLineChars = 400;
+inline constexpr std::size_t maxTailLines = 200;
+inline constexpr std::size_t detailLines = 12;
 
 // The lines a build printed so far, both streams in reading order, at most 200.
 class OutputTail {
  public:
   void add(std::string line);
   // The last `count` lines (fewer if fewer were seen) joined by line feeds.
-  std::string last_lines(std::size_t count) const;
+  std::string lastLines(std::size_t count) const;
 
  private:
   mutable std::mutex mutex_;
@@ -31,15 +31,14 @@ class OutputTail {
 
 // Reads one output pipe line by line to its end: each line, cut to 400 characters and with
 // bytes that are not UTF-8 replaced, is handed to `send` and added to the tail.
-void read_log(int fd, OutputTail& tail, const std::function<void(const std::string&)>& send);
+void readLog(int fd, OutputTail& tail, const std::function<void(const std::string&)>& send);
 
 // The image build line of the engine for the staged directory.
-Command build_command(const RunnerHost& host, const Engine& engine, const Staged& staged);
+Command buildCommand(const RunnerHost& host, const Engine& engine, const Staged& staged);
 
 // Runs the build with its limit; true when it succeeded, else a Failure "build_failed" or
 // "build_timeout". Each line is also sent as a `murra://runner-log` event for the computer.
-std::variant<bool, Failure> build_image(const RunnerHost& host, const Engine& engine,
-                                        const Staged& staged, const std::string& computer_id,
-                                        const EventSink& emit);
+Result<bool, Failure> buildImage(const RunnerHost& host, const Engine& engine, const Staged& staged,
+                                 const std::string& computerId, const EventSink& emit);
 
 }  // namespace murra::runner

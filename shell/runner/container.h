@@ -13,38 +13,38 @@
 
 namespace murra::runner {
 
-inline constexpr std::string_view container_prefix = "murra-runner-";
-inline constexpr std::string_view computer_label = "de.orvex.murra.computer";
-inline constexpr std::string_view token_variable = "MURRA_RUNNER_TOKEN";
+inline constexpr std::string_view containerPrefix = "murra-runner-";
+inline constexpr std::string_view computerLabel = "de.orvex.murra.computer";
+inline constexpr std::string_view tokenVariable = "MURRA_RUNNER_TOKEN";
 
 // "pc_" and 20 letters, digits, "-" or "_".
-bool valid_computer_id(std::string_view text);
+bool validComputerId(std::string_view text);
 // The prefix (three lower-case letters and "_") and 43 letters, digits, "-" or "_".
-bool valid_runner_token(std::string_view text, std::string_view prefix);
+bool validRunnerToken(std::string_view text, std::string_view prefix);
 // Whether a prefix has the form every runner-token prefix has.
-bool valid_token_prefix(std::string_view prefix);
+bool validTokenPrefix(std::string_view prefix);
 
 // Whether the address begins with "http://127.0.0.1" or "http://localhost".
-bool is_local(std::string_view url);
+bool isLocal(std::string_view url);
 
 // The allowed service address as the container sees it, or Failure "url_not_allowed".
-std::variant<std::string, Failure> container_url(std::string_view url, Kind kind,
-                                                 std::string_view service_base_url);
+Result<std::string, Failure> containerUrl(std::string_view url, Kind kind,
+                                          std::string_view serviceBaseUrl);
 
 // One line of the container listing: the computer id and its state, or nothing.
-std::optional<std::pair<std::string, std::string>> parse_local(std::string_view line);
+std::optional<std::pair<std::string, std::string>> parseLocal(std::string_view line);
 
 // The token replaced by its first four characters and "…".
-std::string mask_token(std::string_view text, std::string_view token);
+std::string maskToken(std::string_view text, std::string_view token);
 
 // The engine's standard error made into a failure detail: masked, trimmed, 600 characters.
-std::string error_detail(std::string_view stderr_text, std::string_view token);
+std::string errorDetail(std::string_view stderrText, std::string_view token);
 
-Command remove_command(const RunnerHost& host, const Engine& engine, const std::string& id);
-Command run_command(const RunnerHost& host, const Engine& engine, const std::string& id,
-                    const std::string& token, const std::string& url_as_passed,
-                    const std::string& url_in_container, const std::string& image);
-Command start_command(const RunnerHost& host, const Engine& engine, const std::string& id);
-Command list_command(const RunnerHost& host, const Engine& engine);
+Command removeCommand(const RunnerHost& host, const Engine& engine, const std::string& id);
+Command runCommand(const RunnerHost& host, const Engine& engine, const std::string& id,
+                   const std::string& token, const std::string& urlAsPassed,
+                   const std::string& urlInContainer, const std::string& image);
+Command startCommand(const RunnerHost& host, const Engine& engine, const std::string& id);
+Command listCommand(const RunnerHost& host, const Engine& engine);
 
 }  // namespace murra::runner

@@ -1,60 +1,58 @@
 #include "engine.h"
 
+#include <murra/build_settings.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "test_hooks.h"
 #include "text.h"
-
-#ifndef MURRA_SERVICE_BASE_URL
-#define MURRA_SERVICE_BASE_URL "http://127.0.0.1:8787"
-#endif
-#ifndef MURRA_RUNNER_TOKEN_PREFIX
-#define MURRA_RUNNER_TOKEN_PREFIX "mrr_"
-#endif
 
 namespace murra::runner {
 
 namespace {
-std::optional<std::string> environment_value(const char* name) {
+std::optional<std::string> environmentValue(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
 
-bool is_regular_file(const std::string& path) {
+bool isRegularFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::string> first_regular_file(const std::vector<std::string>& locations) {
+std::optional<std::string> firstRegularFile(const std::vector<std::string>& locations) {
   for (const auto& location : locations) {
-    if (is_regular_file(location)) return location;
+    if (isRegularFile(location)) return location;
   }
   return std::nullopt;
 }
 
-std::string without_trailing_slashes(std::string text) {
+std::string withoutTrailingSlashes(std::string text) {
   while (!text.empty() && text.back() == '/') text.pop_back();
   return text;
 }
 }  // namespace
 
-std::string_view kind_name(Kind kind) { return kind == Kind::docker ? "docker" : "podman"; }
+std::string_view kindName(Kind kind) { return kind == Kind::docker ? "docker" : "podman"; }
 
-RunnerHost RunnerHost::from_process() {
+RunnerHost RunnerHost::fromProcess() {
   RunnerHost host;
-  host.profile = build_runner_profile();
-  host.path = environment_value("PATH");
-  host.home = environment_value("HOME");
-  host.docker_host = environment_value("DOCKER_HOST");
-  host.service_base_url = without_trailing_slashes(MURRA_SERVICE_BASE_URL);
-  host.token_prefix = MURRA_RUNNER_TOKEN_PREFIX;
+  host.profile = buildRunnerProfile();
+  if (const auto& engineDir = testHooks().engineDir) {
+    host.profile = withEngineDir(std::move(host.profile), *engineDir);
+  }
+  host.path = environmentValue("PATH");
+  host.home = environmentValue("HOME");
+  host.dockerHost = environmentValue("DOCKER_HOST");
+  host.serviceBaseUrl = std::string(build::kServiceBaseUrl);
+  host.tokenPrefix = std::string(build::kRunnerTokenPrefix);
   return host;
 }
 
-std::optional<std::string> on_path(const std::optional<std::string>& path, std::string_view tool) {
+std::optional<std::string> onPath(const std::optional<std::string>& path, std::string_view tool) {
   if (!path) return std::nullopt;
   std::string_view rest = *path;
   while (true) {
@@ -72,55 +70,55 @@ std::optional<std::string> on_path(const std::optional<std::string>& path, std::
   return std::nullopt;
 }
 
-std::vector<Engine> find_engines(const RunnerHost& host) {
+std::vector<Engine> findEngines(const RunnerHost& host) {
   std::vector<Engine> engines;
   for (Kind kind : {Kind::docker, Kind::podman}) {
-    std::optional<std::string> tool = on_path(host.path, kind_name(kind));
+    std::optional<std::string> tool = onPath(host.path, kindName(kind));
     if (!tool) {
       std::vector<std::string> locations =
-          kind == Kind::docker ? host.profile.docker_locations : host.profile.podman_locations;
+          kind == Kind::docker ? host.profile.dockerLocations : host.profile.podmanLocations;
       // An empty HOME names no directory; the lookup would become relative to wherever the
       // app happens to run.
       if (kind == Kind::docker && host.home && !host.home->empty() &&
-          !host.profile.docker_home_location.empty()) {
-        locations.push_back(without_trailing_slashes(*host.home) + "/" +
-                            host.profile.docker_home_location);
+          !host.profile.dockerHomeLocation.empty()) {
+        locations.push_back(withoutTrailingSlashes(*host.home) + "/" +
+                            host.profile.dockerHomeLocation);
       }
-      tool = first_regular_file(locations);
+      tool = firstRegularFile(locations);
     }
     if (tool) engines.push_back({*tool, kind});
   }
   return engines;
 }
 
-std::optional<std::string> probe_version(const RunnerHost& host, const Engine& engine) {
-  Command command = engine_command(host, engine.path);
+std::optional<std::string> probeVersion(const RunnerHost& host, const Engine& engine) {
+  Command command = engineCommand(host, engine.path);
   command.arg("version").arg("--format").arg("{{.Server.Version}}");
   const auto output = run(command, host.limits.probe);
   if (!output || !output->success()) return std::nullopt;
-  const std::string_view version = trim(output->stdout_text);
+  const std::string_view version = trim(output->stdoutText);
   if (version.empty() || version.size() > 63) return std::nullopt;
   return std::string(version);
 }
 
 std::optional<Detection> detect(const RunnerHost& host) {
-  const std::vector<Engine> engines = find_engines(host);
+  const std::vector<Engine> engines = findEngines(host);
   for (const Engine& engine : engines) {
-    if (auto version = probe_version(host, engine)) return Detection{engine, std::move(version)};
+    if (auto version = probeVersion(host, engine)) return Detection{engine, std::move(version)};
   }
   if (engines.empty()) return std::nullopt;
   return Detection{engines.front(), std::nullopt};
 }
 
-Command engine_command(const RunnerHost& host, const std::string& tool_path) {
+Command engineCommand(const RunnerHost& host, const std::string& toolPath) {
   Command command;
-  command.program = tool_path;
-  command.stdin_null = true;
-  const std::string parent = std::filesystem::path(tool_path).parent_path().string();
+  command.program = toolPath;
+  command.stdinNull = true;
+  const std::string parent = std::filesystem::path(toolPath).parent_path().string();
   if (!parent.empty()) {
     std::vector<std::string> directories{parent};
-    directories.insert(directories.end(), host.profile.search_prefix.begin(),
-                       host.profile.search_prefix.end());
+    directories.insert(directories.end(), host.profile.searchPrefix.begin(),
+                       host.profile.searchPrefix.end());
     bool joinable = true;
     std::string joined;
     for (const auto& directory : directories) {

@@ -12,7 +12,7 @@
 namespace murra::runner {
 
 enum class Kind { docker, podman };
-std::string_view kind_name(Kind kind);
+std::string_view kindName(Kind kind);
 
 struct Engine {
   std::string path;  // absolute path of the tool
@@ -35,32 +35,32 @@ struct Limits {
 // tests can point them at fake tools and either platform's profile.
 struct RunnerHost {
   RunnerProfile profile;
-  std::optional<std::string> path;         // the app's PATH
-  std::optional<std::string> home;         // HOME
-  std::optional<std::string> docker_host;  // DOCKER_HOST
-  std::string service_base_url;            // without trailing slashes
-  std::string token_prefix;                // every runner token begins with it
+  std::optional<std::string> path;        // the app's PATH
+  std::optional<std::string> home;        // HOME
+  std::optional<std::string> dockerHost;  // DOCKER_HOST
+  std::string serviceBaseUrl;             // without trailing slashes
+  std::string tokenPrefix;                // every runner token begins with it
   Limits limits;
 
   // This process's environment, this build's profile and settings.
-  static RunnerHost from_process();
+  static RunnerHost fromProcess();
 };
 
 // The first entry named `tool` in the directories of `path` (links not followed).
-std::optional<std::string> on_path(const std::optional<std::string>& path, std::string_view tool);
+std::optional<std::string> onPath(const std::optional<std::string>& path, std::string_view tool);
 
 // The installed engines' tools, docker's first, each found through PATH or the profile's
 // fixed locations.
-std::vector<Engine> find_engines(const RunnerHost& host);
+std::vector<Engine> findEngines(const RunnerHost& host);
 
 // The version probe: the trimmed server version when it answered with 1 to 63 bytes.
-std::optional<std::string> probe_version(const RunnerHost& host, const Engine& engine);
+std::optional<std::string> probeVersion(const RunnerHost& host, const Engine& engine);
 
 // The first running engine, else the first installed one, else nothing.
 std::optional<Detection> detect(const RunnerHost& host);
 
 // The tool prepared with standard input from the null device and a PATH that starts with
 // the tool's own directory and the profile's prefix.
-Command engine_command(const RunnerHost& host, const std::string& tool_path);
+Command engineCommand(const RunnerHost& host, const std::string& toolPath);
 
 }  // namespace murra::runner

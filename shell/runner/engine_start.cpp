@@ -18,50 +18,52 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-Failure start_failed(std::string detail) { return Failure{"start_failed", std::move(detail)}; }
+Failed<Failure> startFailed(std::string detail) {
+  return fail(Failure{"start_failed", std::move(detail)});
+}
 
-std::optional<Failure> launch(const Command& command) {
-  if (auto error = launch_detached(command)) return start_failed(*error);
-  return std::nullopt;
+Result<void, Failure> launch(const Command& command) {
+  if (auto error = launchDetached(command)) return startFailed(*error);
+  return {};
 }
 
 // Docker on Linux: Docker Desktop runs as a user service the app may start; the system
 // daemon needs administrator rights, so the detail explains what the person can do.
-std::optional<Failure> start_linux_docker(const RunnerHost& host, const EngineStarter& starter) {
-  for (const auto& marker : host.profile.docker_desktop_markers) {
+Result<void, Failure> startLinuxDocker(const RunnerHost& host, const EngineStarter& starter) {
+  for (const auto& marker : host.profile.dockerDesktopMarkers) {
     if (!exists(marker)) continue;
     Command command;
     command.program = starter.program;
     command.args = starter.args;
-    command.streams = Streams::null_device;
+    command.streams = Streams::nullDevice;
     return launch(command);
   }
-  const auto socket_path = docker_socket_path(host);
-  if (!socket_path) {
-    return start_failed("the Docker daemon at " + host.docker_host.value_or("") +
-                        " does not answer, and the app cannot start a daemon there");
+  const auto socketPath = dockerSocketPath(host);
+  if (!socketPath) {
+    return startFailed("the Docker daemon at " + host.dockerHost.value_or("") +
+                       " does not answer, and the app cannot start a daemon there");
   }
-  switch (probe_daemon_socket(*socket_path)) {
+  switch (probeDaemonSocket(*socketPath)) {
     case DaemonSocket::denied:
-      return start_failed("the Docker daemon is running, but this user may not use its socket " +
-                          *socket_path + "; add the user to the group docker and sign in again");
+      return startFailed("the Docker daemon is running, but this user may not use its socket " +
+                         *socketPath + "; add the user to the group docker and sign in again");
     case DaemonSocket::answering:
-      return start_failed("the Docker daemon at " + *socket_path +
-                          " accepts connections but did not answer in time; try again shortly");
+      return startFailed("the Docker daemon at " + *socketPath +
+                         " accepts connections but did not answer in time; try again shortly");
     case DaemonSocket::stopped:
       break;
   }
-  return start_failed(
+  return startFailed(
       "the Docker daemon is not running, and starting it needs administrator "
       "rights (for example: sudo systemctl start docker)");
 }
 }  // namespace
 
-DaemonSocket probe_daemon_socket(const std::string& socket_path) {
+DaemonSocket probeDaemonSocket(const std::string& socketPath) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (socket_path.size() >= sizeof address.sun_path) return DaemonSocket::stopped;
-  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  if (socketPath.size() >= sizeof address.sun_path) return DaemonSocket::stopped;
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return DaemonSocket::stopped;
   UniqueFd socket(fd);
@@ -71,23 +73,23 @@ DaemonSocket probe_daemon_socket(const std::string& socket_path) {
   return errno == EACCES || errno == EPERM ? DaemonSocket::denied : DaemonSocket::stopped;
 }
 
-std::optional<std::string> docker_socket_path(const RunnerHost& host) {
-  if (host.docker_host && !host.docker_host->empty()) {
-    constexpr std::string_view unix_scheme = "unix://";
-    if (!host.docker_host->starts_with(unix_scheme)) return std::nullopt;
-    return host.docker_host->substr(unix_scheme.size());
+std::optional<std::string> dockerSocketPath(const RunnerHost& host) {
+  if (host.dockerHost && !host.dockerHost->empty()) {
+    constexpr std::string_view unixScheme = "unix://";
+    if (!host.dockerHost->starts_with(unixScheme)) return std::nullopt;
+    return host.dockerHost->substr(unixScheme.size());
   }
-  return host.profile.docker_socket;
+  return host.profile.dockerSocket;
 }
 
-std::optional<Failure> launch_engine_start(const RunnerHost& host, const Engine& engine) {
+Result<void, Failure> launchEngineStart(const RunnerHost& host, const Engine& engine) {
   const EngineStarter& starter =
-      engine.kind == Kind::docker ? host.profile.docker_start : host.profile.podman_start;
+      engine.kind == Kind::docker ? host.profile.dockerStart : host.profile.podmanStart;
   switch (starter.way) {
-    case EngineStarter::Way::engine_tool: {
-      Command command = engine_command(host, engine.path);
+    case EngineStarter::Way::engineTool: {
+      Command command = engineCommand(host, engine.path);
       command.args = starter.args;
-      command.streams = Streams::null_device;
+      command.streams = Streams::nullDevice;
       return launch(command);
     }
     case EngineStarter::Way::program: {
@@ -95,15 +97,15 @@ std::optional<Failure> launch_engine_start(const RunnerHost& host, const Engine&
       command.program = starter.program;
       command.args = starter.args;
       command.streams = Streams::inherit;
-      command.stdin_null = false;
+      command.stdinNull = false;
       return launch(command);
     }
-    case EngineStarter::Way::linux_docker:
-      return start_linux_docker(host, starter);
+    case EngineStarter::Way::linuxDocker:
+      return startLinuxDocker(host, starter);
     case EngineStarter::Way::none:
       break;
   }
-  return start_failed(starter.reason);
+  return startFailed(starter.reason);
 }
 
 }  // namespace murra::runner

@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace murra::runner {
 
-std::optional<std::string> Command::env_value(const std::string& name) const {
+std::optional<std::string> Command::envValue(const std::string& name) const {
   for (auto it = env.rbegin(); it != env.rend(); ++it) {
     if (it->first == name) return it->second;
   }
@@ -46,10 +46,10 @@ Child::Child(Child&& other) noexcept
       err_(std::move(other.err_)) {}
 
 Child::~Child() {
-  if (pid_ > 0 && !reaped_) kill_and_reap();
+  if (pid_ > 0 && !reaped_) killAndReap();
 }
 
-std::optional<int> Child::try_wait(bool& failed) {
+std::optional<int> Child::tryWait(bool& failed) {
   failed = false;
   if (reaped_) {
     failed = true;
@@ -68,7 +68,7 @@ std::optional<int> Child::try_wait(bool& failed) {
   return std::nullopt;
 }
 
-void Child::kill_and_reap() {
+void Child::killAndReap() {
   if (reaped_ || pid_ <= 0) return;
   // The child leads its own process group, so helpers it started die with it and cannot
   // keep its pipes open.
@@ -88,16 +88,16 @@ int Child::wait() {
 
 namespace {
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string errorText(int error) { return std::strerror(error); }
 
 // The child's environment: ours, with the command's variables set or replaced.
-std::vector<std::string> child_environment(const Command& command) {
+std::vector<std::string> childEnvironment(const Command& command) {
   std::vector<std::string> entries;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
     const auto equals = text.find('=');
     const std::string name(text.substr(0, equals));
-    if (command.env_value(name)) continue;
+    if (command.envValue(name)) continue;
     entries.emplace_back(text);
   }
   for (const auto& [name, value] : command.env) {
@@ -105,7 +105,7 @@ std::vector<std::string> child_environment(const Command& command) {
     for (const auto& entry : entries) {
       if (entry.starts_with(name + "=")) already = true;
     }
-    if (!already) entries.push_back(name + "=" + *command.env_value(name));
+    if (!already) entries.push_back(name + "=" + *command.envValue(name));
   }
   return entries;
 }
@@ -125,15 +125,15 @@ struct SpawnActions {
   SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
-bool make_pipe(UniqueFd& read_end, UniqueFd& write_end) {
+bool makePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-  read_end = UniqueFd(fds[0]);
-  write_end = UniqueFd(fds[1]);
+  readEnd = UniqueFd(fds[0]);
+  writeEnd = UniqueFd(fds[1]);
   return true;
 }
 
-std::future<std::string> start_reader(UniqueFd fd) {
+std::future<std::string> startReader(UniqueFd fd) {
   std::promise<std::string> promise;
   auto future = promise.get_future();
   std::thread([fd = std::move(fd), promise = std::move(promise)]() mutable {
@@ -146,7 +146,7 @@ std::future<std::string> start_reader(UniqueFd fd) {
   return future;
 }
 
-std::string reader_text(std::future<std::string>& reader) {
+std::string readerText(std::future<std::string>& reader) {
   try {
     return reader.get();
   } catch (...) {
@@ -158,22 +158,22 @@ std::string reader_text(std::future<std::string>& reader) {
 
 SpawnResult spawn(const Command& command) {
   SpawnResult result;
-  SpawnActions spawn_actions;
-  auto* actions = &spawn_actions.actions;
-  auto* attributes = &spawn_actions.attributes;
+  SpawnActions spawnActions;
+  auto* actions = &spawnActions.actions;
+  auto* attributes = &spawnActions.attributes;
 
-  UniqueFd out_read, out_write, err_read, err_write;
-  if (command.stdin_null) {
+  UniqueFd outRead, outWrite, errRead, errWrite;
+  if (command.stdinNull) {
     posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   if (command.streams == Streams::pipe) {
-    if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) {
-      result.error = error_text(errno);
+    if (!makePipe(outRead, outWrite) || !makePipe(errRead, errWrite)) {
+      result.error = errorText(errno);
       return result;
     }
-    posix_spawn_file_actions_adddup2(actions, out_write.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(actions, err_write.get(), STDERR_FILENO);
-  } else if (command.streams == Streams::null_device) {
+    posix_spawn_file_actions_adddup2(actions, outWrite.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions, errWrite.get(), STDERR_FILENO);
+  } else if (command.streams == Streams::nullDevice) {
     posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
@@ -181,38 +181,38 @@ SpawnResult spawn(const Command& command) {
   // whoever opened it remembered close-on-exec.
   posix_spawn_file_actions_addclosefrom_np(actions, 3);
 
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
+  sigset_t noSignals;
+  sigemptyset(&noSignals);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) {
-    sigaddset(&defaults, signal_number);
+  for (int signalNumber : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) {
+    sigaddset(&defaults, signalNumber);
   }
-  posix_spawnattr_setsigmask(attributes, &no_signals);
+  posix_spawnattr_setsigmask(attributes, &noSignals);
   posix_spawnattr_setsigdefault(attributes, &defaults);
   posix_spawnattr_setpgroup(attributes, 0);
   posix_spawnattr_setflags(attributes,
                            POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-  std::vector<std::string> argv_text;
-  argv_text.push_back(command.program);
-  argv_text.insert(argv_text.end(), command.args.begin(), command.args.end());
+  std::vector<std::string> argvText;
+  argvText.push_back(command.program);
+  argvText.insert(argvText.end(), command.args.begin(), command.args.end());
   std::vector<char*> argv;
-  for (auto& text : argv_text) argv.push_back(text.data());
+  for (auto& text : argvText) argv.push_back(text.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_text = child_environment(command);
+  std::vector<std::string> envText = childEnvironment(command);
   std::vector<char*> envp;
-  for (auto& text : env_text) envp.push_back(text.data());
+  for (auto& text : envText) envp.push_back(text.data());
   envp.push_back(nullptr);
 
   pid_t pid = -1;
   const int error =
       ::posix_spawn(&pid, command.program.c_str(), actions, attributes, argv.data(), envp.data());
   if (error != 0) {
-    result.error = error_text(error);
+    result.error = errorText(error);
     return result;
   }
-  result.child.emplace(pid, std::move(out_read), std::move(err_read));
+  result.child.emplace(pid, std::move(outRead), std::move(errRead));
   return result;
 }
 
@@ -229,19 +229,19 @@ std::string drain(int fd) {
       break;
     }
   }
-  if (!is_valid_utf8(bytes)) return {};
+  if (!isValidUtf8(bytes)) return {};
   return bytes;
 }
 
-std::optional<int> wait_within(Child& child, std::chrono::milliseconds limit) {
+std::optional<int> waitWithin(Child& child, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (true) {
     bool failed = false;
-    if (auto status = child.try_wait(failed)) return status;
+    if (auto status = child.tryWait(failed)) return status;
     if (failed || std::chrono::steady_clock::now() - start >= limit) break;
-    std::this_thread::sleep_for(poll_interval);
+    std::this_thread::sleep_for(pollInterval);
   }
-  child.kill_and_reap();
+  child.killAndReap();
   return std::nullopt;
 }
 
@@ -251,25 +251,25 @@ std::optional<Output> run(const Command& command, std::chrono::milliseconds limi
   SpawnResult started = spawn(piped);
   if (!started.child) return std::nullopt;
   Child& child = *started.child;
-  std::future<std::string> out_reader;
-  std::future<std::string> err_reader;
+  std::future<std::string> outReader;
+  std::future<std::string> errReader;
   try {
-    out_reader = start_reader(child.take_stdout());
-    err_reader = start_reader(child.take_stderr());
+    outReader = startReader(child.takeStdout());
+    errReader = startReader(child.takeStderr());
   } catch (...) {
     return std::nullopt;  // the child is killed and reaped on the way out
   }
-  const auto status = wait_within(child, limit);
+  const auto status = waitWithin(child, limit);
   // A killed child's readers end by themselves once its pipes close; nobody waits for them.
   if (!status) return std::nullopt;
   Output output;
-  output.stdout_text = reader_text(out_reader);
-  output.stderr_text = reader_text(err_reader);
+  output.stdoutText = readerText(outReader);
+  output.stderrText = readerText(errReader);
   output.status = *status;
   return output;
 }
 
-std::optional<std::string> launch_detached(const Command& command) {
+std::optional<std::string> launchDetached(const Command& command) {
   SpawnResult started = spawn(command);
   if (!started.child) return started.error;
   try {

@@ -14,7 +14,7 @@
 namespace murra::runner {
 
 // Where a child's standard output and standard error go.
-enum class Streams { pipe, null_device, inherit };
+enum class Streams { pipe, nullDevice, inherit };
 
 // A prepared, not yet started, process.
 struct Command {
@@ -23,20 +23,20 @@ struct Command {
   // Set (or replaced) in the child's environment; the rest is inherited.
   std::vector<std::pair<std::string, std::string>> env;
   Streams streams = Streams::pipe;
-  bool stdin_null = true;
+  bool stdinNull = true;
 
   Command& arg(std::string value) {
     args.push_back(std::move(value));
     return *this;
   }
   // The value of `name` as the child will see it, if this command sets it.
-  std::optional<std::string> env_value(const std::string& name) const;
+  std::optional<std::string> envValue(const std::string& name) const;
 };
 
 // The result of a finished command.
 struct Output {
-  std::string stdout_text;
-  std::string stderr_text;
+  std::string stdoutText;
+  std::string stderrText;
   int status = 0;  // the raw wait status
   bool success() const;
 };
@@ -71,13 +71,13 @@ class Child {
   ~Child();
 
   pid_t pid() const { return pid_; }
-  UniqueFd take_stdout() { return std::move(out_); }
-  UniqueFd take_stderr() { return std::move(err_); }
+  UniqueFd takeStdout() { return std::move(out_); }
+  UniqueFd takeStderr() { return std::move(err_); }
   // Asks without blocking whether the child ended; its wait status when it did.
   // Sets `failed` when asking is not possible.
-  std::optional<int> try_wait(bool& failed);
+  std::optional<int> tryWait(bool& failed);
   // Kills the child (and the process group it leads) and reaps it.
-  void kill_and_reap();
+  void killAndReap();
   // Blocks until the child ends; its wait status.
   int wait();
 
@@ -101,7 +101,7 @@ std::string drain(int fd);
 
 // Waits for the child at most `limit`, asking every 60 ms. Its wait status, or nothing after
 // killing and reaping it.
-std::optional<int> wait_within(Child& child, std::chrono::milliseconds limit);
+std::optional<int> waitWithin(Child& child, std::chrono::milliseconds limit);
 
 // Starts the command, waits at most `limit` and returns its output; nothing when it cannot
 // be started or does not finish in time.
@@ -109,8 +109,8 @@ std::optional<Output> run(const Command& command, std::chrono::milliseconds limi
 
 // Starts the command and hands the child to a thread of its own that reaps it; the caller
 // does not wait. The error text when it cannot be started.
-std::optional<std::string> launch_detached(const Command& command);
+std::optional<std::string> launchDetached(const Command& command);
 
-inline constexpr std::chrono::milliseconds poll_interval{60};
+inline constexpr std::chrono::milliseconds pollInterval{60};
 
 }  // namespace murra::runner

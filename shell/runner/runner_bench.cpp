@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double median_ms(std::vector<double> samples) {
+double medianMs(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
   return samples[samples.size() / 2];
 }
@@ -44,7 +44,7 @@ std::vector<double> measure(int rounds, Body&& body) {
 int main(int argc, char** argv) {
   using namespace murra::runner;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-  const int status_rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+  const int statusRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 
   const auto bare = measure(rounds, [] {
     pid_t pid = -1;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   command.program = "/bin/true";
   const auto timed = measure(rounds, [&] { run(command, std::chrono::seconds(8)); });
   std::printf("run /bin/true, median of %d: %.2f ms (bare posix_spawn+waitpid: %.2f ms)\n", rounds,
-              median_ms(timed), median_ms(bare));
+              medianMs(timed), medianMs(bare));
 
   // Two stopped engines: each probe fails at once, as a tool does when its server is down.
   std::string pattern = (std::filesystem::temp_directory_path() / "murra-runner-bench-XXXXXX");
@@ -71,16 +71,16 @@ int main(int argc, char** argv) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
   RunnerHost host;
-  host.profile = linux_runner_profile();
-  host.profile.docker_locations.clear();
-  host.profile.podman_locations.clear();
+  host.profile = linuxRunnerProfile();
+  host.profile.dockerLocations.clear();
+  host.profile.podmanLocations.clear();
   host.path = root.string();
   const murra::RunnerContext context{};
   std::string answer;
-  const auto status_samples = measure(
-      status_rounds, [&] { answer = status(host, context, murra::Json::object()).value().dump(); });
-  std::printf("runner_status, docker and podman stopped, median of %d: %.2f ms\n", status_rounds,
-              median_ms(status_samples));
+  const auto statusSamples = measure(
+      statusRounds, [&] { answer = status(host, context, murra::Json::object()).value().dump(); });
+  std::printf("runner_status, docker and podman stopped, median of %d: %.2f ms\n", statusRounds,
+              medianMs(statusSamples));
   std::printf("  answer: %s\n", answer.c_str());
   std::filesystem::remove_all(root);
   return 0;

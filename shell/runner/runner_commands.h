@@ -14,11 +14,11 @@ CommandResult build(const RunnerHost& host, const RunnerContext& context, const 
 CommandResult start(const RunnerHost& host, const RunnerContext& context, const Json& args);
 CommandResult resume(const RunnerHost& host, const RunnerContext& context, const Json& args);
 CommandResult remove(const RunnerHost& host, const RunnerContext& context, const Json& args);
-CommandResult start_engine(const RunnerHost& host, const RunnerContext& context, const Json& args);
-CommandResult node_script(const RunnerHost& host, const RunnerContext& context, const Json& args);
+CommandResult startEngine(const RunnerHost& host, const RunnerContext& context, const Json& args);
+CommandResult nodeScript(const RunnerHost& host, const RunnerContext& context, const Json& args);
 
 // The answer of `runner_status` when nothing was found (also its answer when its work
 // ends abnormally).
-Json empty_status(const RunnerProfile& profile);
+Json emptyStatus(const RunnerProfile& profile);
 
 }  // namespace murra::runner

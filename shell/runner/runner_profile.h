@@ -2,6 +2,7 @@
 // the search-path prefix their helpers need, and how a stopped engine is started.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,12 @@ namespace murra::runner {
 struct EngineStarter {
   enum class Way {
     // Run the engine's own tool (prepared with its search path) with `args`, output discarded.
-    engine_tool,
+    engineTool,
     // Run `program` with `args` plainly: inherited environment and standard streams.
     program,
     // Docker on Linux: Docker Desktop's user service when it is installed, otherwise explain
     // that the system daemon needs administrator rights.
-    linux_docker,
+    linuxDocker,
     // Nothing to start; `reason` says why.
     none,
   };
@@ -28,21 +29,25 @@ struct EngineStarter {
 
 struct RunnerProfile {
   std::string os;  // what `runner_status` reports
-  std::vector<std::string> docker_locations;
+  std::vector<std::string> dockerLocations;
   // Under the directory named by HOME, checked last and only when HOME is set.
-  std::string docker_home_location;
-  std::vector<std::string> podman_locations;
+  std::string dockerHomeLocation;
+  std::vector<std::string> podmanLocations;
   // Put after the tool's own directory and before the app's PATH in an engine tool's PATH.
-  std::vector<std::string> search_prefix;
-  EngineStarter docker_start;
-  EngineStarter podman_start;
+  std::vector<std::string> searchPrefix;
+  EngineStarter dockerStart;
+  EngineStarter podmanStart;
   // Linux: Docker Desktop counts as installed when one of these exists.
-  std::vector<std::string> docker_desktop_markers;
-  std::string docker_socket;  // the system daemon's socket unless DOCKER_HOST names another
+  std::vector<std::string> dockerDesktopMarkers;
+  std::string dockerSocket;  // the system daemon's socket unless DOCKER_HOST names another
 };
 
-RunnerProfile linux_runner_profile();
-RunnerProfile macos_runner_profile();
-RunnerProfile build_runner_profile();
+RunnerProfile linuxRunnerProfile();
+RunnerProfile macosRunnerProfile();
+RunnerProfile buildRunnerProfile();
+
+// `profile` with every fixed location of the engines' tools outside HOME, Docker Desktop and the
+// docker socket moved into `folder`: the test hook that keeps a machine's own engines out of sight.
+RunnerProfile withEngineDir(RunnerProfile profile, const std::filesystem::path& folder);
 
 }  // namespace murra::runner

@@ -12,10 +12,10 @@
 namespace murra::runner {
 
 namespace {
-constexpr std::string_view image_repository = "localhost/orvex-murra-runner";
-constexpr std::string_view build_files[] = {"Dockerfile", "runner.mjs"};
+constexpr std::string_view imageRepository = "localhost/orvex-murra-runner";
+constexpr std::string_view buildFiles[] = {"Dockerfile", "runner.mjs"};
 
-bool read_file(const std::filesystem::path& path, std::string& bytes, std::string& error) {
+bool readFile(const std::filesystem::path& path, std::string& bytes, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
@@ -38,7 +38,7 @@ bool read_file(const std::filesystem::path& path, std::string& bytes, std::strin
 
 // Writes through a temporary file and a rename, so a build reading the directory while
 // another command stages never sees half a file.
-bool replace_file(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path temporary =
       path.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
@@ -69,10 +69,10 @@ bool replace_file(const std::filesystem::path& path, std::string_view bytes, std
   return true;
 }
 
-Failure no_files(std::string detail) { return Failure{"no_files", std::move(detail)}; }
+Failed<Failure> noFiles(std::string detail) { return fail(Failure{"no_files", std::move(detail)}); }
 }  // namespace
 
-std::string content_tag(std::string_view dockerfile, std::string_view runner_script) {
+std::string contentTag(std::string_view dockerfile, std::string_view runnerScript) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   const auto add = [&hash](std::string_view bytes) {
     for (char c : bytes) {
@@ -82,38 +82,38 @@ std::string content_tag(std::string_view dockerfile, std::string_view runner_scr
     hash *= 0x100000001b3ULL;  // the zero byte after each file: XOR with 0 changes nothing
   };
   add(dockerfile);
-  add(runner_script);
+  add(runnerScript);
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
   return std::string(hex, 12);
 }
 
-std::variant<Staged, Failure> stage_runner(const std::filesystem::path& resource_dir,
-                                           const std::filesystem::path& cache_dir) {
-  if (cache_dir.empty()) return no_files("the cache directory is unknown");
-  if (resource_dir.empty()) return no_files("the resource directory is unknown");
-  const std::filesystem::path build_dir = cache_dir / "runner-build";
+Result<Staged, Failure> stageRunner(const std::filesystem::path& resourceDir,
+                                    const std::filesystem::path& cacheDir) {
+  if (cacheDir.empty()) return noFiles("the cache directory is unknown");
+  if (resourceDir.empty()) return noFiles("the resource directory is unknown");
+  const std::filesystem::path buildDir = cacheDir / "runner-build";
   std::error_code error;
-  std::filesystem::create_directories(build_dir, error);
-  if (error) return no_files(error.message());
+  std::filesystem::create_directories(buildDir, error);
+  if (error) return noFiles(error.message());
   std::string contents[2];
   for (std::size_t index = 0; index < 2; ++index) {
-    const std::string name(build_files[index]);
-    std::string read_error;
-    if (!read_file(resource_dir / "runner" / name, contents[index], read_error)) {
-      return no_files(name + ": " + read_error);
+    const std::string name(buildFiles[index]);
+    std::string readError;
+    if (!readFile(resourceDir / "runner" / name, contents[index], readError)) {
+      return noFiles(name + ": " + readError);
     }
-    std::string write_error;
-    if (!replace_file(build_dir / name, contents[index], write_error)) {
-      return no_files(write_error);
+    std::string writeError;
+    if (!replaceFile(buildDir / name, contents[index], writeError)) {
+      return noFiles(writeError);
     }
   }
-  return Staged{build_dir,
-                std::string(image_repository) + ":" + content_tag(contents[0], contents[1])};
+  return Staged{buildDir,
+                std::string(imageRepository) + ":" + contentTag(contents[0], contents[1])};
 }
 
-bool image_exists(const RunnerHost& host, const Engine& engine, const std::string& image) {
-  Command command = engine_command(host, engine.path);
+bool imageExists(const RunnerHost& host, const Engine& engine, const std::string& image) {
+  Command command = engineCommand(host, engine.path);
   command.arg("image").arg("inspect").arg("--format").arg("{{.Id}}").arg(image);
   const auto output = run(command, host.limits.probe);
   return output && output->success();

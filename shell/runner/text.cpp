@@ -6,7 +6,7 @@ namespace murra::runner {
 
 namespace {
 // Length of the valid UTF-8 sequence starting at `index`, or 0 when none starts there.
-std::size_t valid_sequence_length(std::string_view bytes, std::size_t index) {
+std::size_t validSequenceLength(std::string_view bytes, std::size_t index) {
   const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
   const std::uint8_t lead = byte(index);
   if (lead < 0x80) return 1;
@@ -36,22 +36,22 @@ std::size_t valid_sequence_length(std::string_view bytes, std::size_t index) {
 }
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
+bool isValidUtf8(std::string_view bytes) {
   std::size_t index = 0;
   while (index < bytes.size()) {
-    const std::size_t length = valid_sequence_length(bytes, index);
+    const std::size_t length = validSequenceLength(bytes, index);
     if (length == 0) return false;
     index += length;
   }
   return true;
 }
 
-std::string utf8_lossy(std::string_view bytes) {
+std::string utf8Lossy(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   std::size_t index = 0;
   while (index < bytes.size()) {
-    const std::size_t length = valid_sequence_length(bytes, index);
+    const std::size_t length = validSequenceLength(bytes, index);
     if (length == 0) {
       text += "\xEF\xBF\xBD";
       ++index;
@@ -63,7 +63,7 @@ std::string utf8_lossy(std::string_view bytes) {
   return text;
 }
 
-std::string cut_chars(std::string_view text, std::size_t count) {
+std::string cutChars(std::string_view text, std::size_t count) {
   std::size_t index = 0;
   std::size_t seen = 0;
   while (index < text.size() && seen < count) {
@@ -84,7 +84,7 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string to_lower_ascii(std::string_view text) {
+std::string toLowerAscii(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -92,8 +92,8 @@ std::string to_lower_ascii(std::string_view text) {
   return lower;
 }
 
-std::string replace_all(std::string_view text, std::string_view needle,
-                        std::string_view replacement) {
+std::string replaceAll(std::string_view text, std::string_view needle,
+                       std::string_view replacement) {
   if (needle.empty()) return std::string(text);
   std::string result;
   std::size_t from = 0;

@@ -7,16 +7,16 @@
 
 namespace murra::runner {
 
-bool is_valid_utf8(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);
 // Replaces every byte sequence that is not valid UTF-8 by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+std::string utf8Lossy(std::string_view bytes);
 // The first `count` characters (Unicode scalar values) of valid UTF-8 text.
-std::string cut_chars(std::string_view text, std::size_t count);
+std::string cutChars(std::string_view text, std::size_t count);
 // Removes leading and trailing ASCII white space, the only kind engine tools print.
 std::string_view trim(std::string_view text);
-std::string to_lower_ascii(std::string_view text);
+std::string toLowerAscii(std::string_view text);
 // Replaces every occurrence of `needle` in `text` by `replacement`.
-std::string replace_all(std::string_view text, std::string_view needle,
-                        std::string_view replacement);
+std::string replaceAll(std::string_view text, std::string_view needle,
+                       std::string_view replacement);
 
 }  // namespace murra::runner

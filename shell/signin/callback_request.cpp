@@ -7,20 +7,20 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::size_t kMaxValueBytes = 200;
 
-bool is_continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 // Length of the well-formed UTF-8 sequence at `pos`, or the length of its maximal invalid
 // prefix as a negative number (at least one byte is consumed). `code_point` receives the
 // decoded value of a valid sequence.
-int sequence_at(std::string_view bytes, std::size_t pos, char32_t* code_point) {
+int sequenceAt(std::string_view bytes, std::size_t pos, char32_t* codePoint) {
   const auto lead = static_cast<unsigned char>(bytes[pos]);
   if (lead < 0x80) {
-    *code_point = lead;
+    *codePoint = lead;
     return 1;
   }
   int length = 0;
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xBF;
+  unsigned char secondLow = 0x80;
+  unsigned char secondHigh = 0xBF;
   char32_t value = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
@@ -28,52 +28,51 @@ int sequence_at(std::string_view bytes, std::size_t pos, char32_t* code_point) {
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     value = lead & 0x0F;
-    if (lead == 0xE0) second_low = 0xA0;
-    if (lead == 0xED) second_high = 0x9F;
+    if (lead == 0xE0) secondLow = 0xA0;
+    if (lead == 0xED) secondHigh = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     value = lead & 0x07;
-    if (lead == 0xF0) second_low = 0x90;
-    if (lead == 0xF4) second_high = 0x8F;
+    if (lead == 0xF0) secondLow = 0x90;
+    if (lead == 0xF4) secondHigh = 0x8F;
   } else {
     return -1;
   }
   for (int i = 1; i < length; ++i) {
     if (pos + i >= bytes.size()) return -i;
     const auto byte = static_cast<unsigned char>(bytes[pos + i]);
-    const bool in_range =
-        i == 1 ? (byte >= second_low && byte <= second_high) : is_continuation(byte);
-    if (!in_range) return -i;
+    const bool inRange = i == 1 ? (byte >= secondLow && byte <= secondHigh) : isContinuation(byte);
+    if (!inRange) return -i;
     value = (value << 6) | (byte & 0x3F);
   }
-  *code_point = value;
+  *codePoint = value;
   return length;
 }
 
 // Unicode White_Space, the separators of the request line's words.
-bool is_white_space(char32_t c) {
+bool isWhiteSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
 
-int hex_value(char c) {
+int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-std::string percent_decode(std::string_view value) {
+std::string percentDecode(std::string_view value) {
   std::string bytes;
   bytes.reserve(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
     if (c == '+') {
       bytes.push_back(' ');
-    } else if (c == '%' && i + 2 < value.size() && hex_value(value[i + 1]) >= 0 &&
-               hex_value(value[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(value[i + 1]) * 16 + hex_value(value[i + 2])));
+    } else if (c == '%' && i + 2 < value.size() && hexValue(value[i + 1]) >= 0 &&
+               hexValue(value[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(hexValue(value[i + 1]) * 16 + hexValue(value[i + 2])));
       i += 2;
     } else {
       bytes.push_back(c);
@@ -82,20 +81,20 @@ std::string percent_decode(std::string_view value) {
   return bytes;
 }
 
-Json optional_text(const std::optional<std::string>& text) {
+Json optionalText(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
 }  // namespace
 
-std::string decode_utf8_lossy(std::string_view bytes, bool* valid) {
+std::string decodeUtf8Lossy(std::string_view bytes, bool* valid) {
   std::string text;
   text.reserve(bytes.size());
   bool clean = true;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    char32_t code_point = 0;
-    const int length = sequence_at(bytes, pos, &code_point);
+    char32_t codePoint = 0;
+    const int length = sequenceAt(bytes, pos, &codePoint);
     if (length > 0) {
       text.append(bytes.substr(pos, static_cast<std::size_t>(length)));
       pos += static_cast<std::size_t>(length);
@@ -109,41 +108,41 @@ std::string decode_utf8_lossy(std::string_view bytes, bool* valid) {
   return text;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
+bool isValidUtf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    char32_t code_point = 0;
-    const int length = sequence_at(bytes, pos, &code_point);
+    char32_t codePoint = 0;
+    const int length = sequenceAt(bytes, pos, &codePoint);
     if (length < 0) return false;
     pos += static_cast<std::size_t>(length);
   }
   return true;
 }
 
-std::optional<std::string_view> callback_target(std::string_view line) {
+std::optional<std::string_view> callbackTarget(std::string_view line) {
   if (line.size() < 4 || line.substr(0, 4) != "GET ") return std::nullopt;
   // Walk the words by code point and keep the byte range of the second one.
-  int word_index = -1;
-  bool in_word = false;
-  std::size_t word_start = 0;
+  int wordIndex = -1;
+  bool inWord = false;
+  std::size_t wordStart = 0;
   std::size_t pos = 0;
   std::optional<std::string_view> target;
   while (pos <= line.size()) {
-    char32_t code_point = ' ';
+    char32_t codePoint = ' ';
     int length = 1;
     if (pos < line.size()) {
-      length = sequence_at(line, pos, &code_point);
+      length = sequenceAt(line, pos, &codePoint);
       if (length < 0) return std::nullopt;  // the listener only passes valid UTF-8
     }
-    const bool space = pos == line.size() || is_white_space(code_point);
-    if (!space && !in_word) {
-      in_word = true;
-      word_start = pos;
-      ++word_index;
-    } else if (space && in_word) {
-      in_word = false;
-      if (word_index == 1) {
-        target = line.substr(word_start, pos - word_start);
+    const bool space = pos == line.size() || isWhiteSpace(codePoint);
+    if (!space && !inWord) {
+      inWord = true;
+      wordStart = pos;
+      ++wordIndex;
+    } else if (space && inWord) {
+      inWord = false;
+      if (wordIndex == 1) {
+        target = line.substr(wordStart, pos - wordStart);
         break;
       }
     }
@@ -155,7 +154,7 @@ std::optional<std::string_view> callback_target(std::string_view line) {
   return target;
 }
 
-std::string_view query_of(std::string_view target) {
+std::string_view queryOf(std::string_view target) {
   const std::size_t mark = target.find('?');
   return mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
 }
@@ -171,7 +170,7 @@ std::optional<std::string> param(std::string_view query, std::string_view name) 
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1);
     if (key == name) {
-      std::string text = decode_utf8_lossy(percent_decode(value));
+      std::string text = decodeUtf8Lossy(percentDecode(value));
       if (!text.empty() && text.size() <= kMaxValueBytes) return text;
     }
     start = end + 1;
@@ -179,15 +178,15 @@ std::optional<std::string> param(std::string_view query, std::string_view name) 
   return std::nullopt;
 }
 
-Json login_return(std::string_view query) {
+Json loginReturn(std::string_view query) {
   Json payload = Json::object();
-  payload["code"] = optional_text(param(query, "code"));
-  payload["state"] = optional_text(param(query, "state"));
-  payload["error"] = optional_text(param(query, "error"));
+  payload["code"] = optionalText(param(query, "code"));
+  payload["state"] = optionalText(param(query, "state"));
+  payload["error"] = optionalText(param(query, "error"));
   return payload;
 }
 
-const std::string& callback_page() {
+const std::string& callbackPage() {
   static const std::string page =
       "<!doctype html>\n"
       "<html lang=\"de\">\n"
@@ -215,8 +214,8 @@ const std::string& callback_page() {
   return page;
 }
 
-std::string success_header() {
-  const std::string& page = callback_page();
+std::string successHeader() {
+  const std::string& page = callbackPage();
   return "HTTP/1.1 200 OK\r\n"
          "Content-Type: text/html; charset=utf-8\r\n"
          "Content-Length: " +
@@ -228,7 +227,7 @@ std::string success_header() {
          "\r\n";
 }
 
-std::string_view refusal_answer() {
+std::string_view refusalAnswer() {
   return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 

@@ -13,11 +13,11 @@ struct ListenerTiming {
   // The listener stops once this much time has passed since its thread started (600 s:
   // "more than 599 whole seconds").
   std::chrono::milliseconds lifetime{std::chrono::seconds(600)};
-  std::chrono::milliseconds accept_pause{150};
-  std::chrono::milliseconds read_timeout{std::chrono::seconds(5)};
+  std::chrono::milliseconds acceptPause{150};
+  std::chrono::milliseconds readTimeout{std::chrono::seconds(5)};
 };
 
-CommandResult start_listener(const ListenerTiming& timing, EventSink emit,
-                             std::function<void()> bring_main_to_front);
+CommandResult startListener(const ListenerTiming& timing, EventSink emit,
+                            std::function<void()> bringMainToFront);
 
 }  // namespace murra::signin

@@ -51,11 +51,11 @@ class Socket {
   int fd_;
 };
 
-std::string error_text(int error) { return std::system_category().message(error); }
+std::string errorText(int error) { return std::system_category().message(error); }
 
 // Reads up to and including the first line feed, through a buffer of 8192 bytes. End of
 // input before a line feed ends the line; a read error or timeout gives nothing.
-std::optional<std::string> read_request_line(int fd) {
+std::optional<std::string> readRequestLine(int fd) {
   std::string line;
   char buffer[kReadBuffer];
   for (;;) {
@@ -76,7 +76,7 @@ std::optional<std::string> read_request_line(int fd) {
   }
 }
 
-void write_ignoring_errors(int fd, std::string_view bytes) {
+void writeIgnoringErrors(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
@@ -85,41 +85,41 @@ void write_ignoring_errors(int fd, std::string_view bytes) {
   }
 }
 
-void prepare_connection(int fd, std::chrono::milliseconds read_timeout) {
+void prepareConnection(int fd, std::chrono::milliseconds readTimeout) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   timeval timeout{};
-  timeout.tv_sec = static_cast<time_t>(read_timeout.count() / 1000);
-  timeout.tv_usec = static_cast<suseconds_t>((read_timeout.count() % 1000) * 1000);
+  timeout.tv_sec = static_cast<time_t>(readTimeout.count() / 1000);
+  timeout.tv_usec = static_cast<suseconds_t>((readTimeout.count() % 1000) * 1000);
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 }
 
 // Serves one connection; answers the event payload when it was the callback.
-std::optional<Json> serve_connection(const Socket& connection,
-                                     std::chrono::milliseconds read_timeout) {
-  prepare_connection(connection.fd(), read_timeout);
-  const std::optional<std::string> line = read_request_line(connection.fd());
-  if (!line || !is_valid_utf8(*line)) return std::nullopt;
-  const std::optional<std::string_view> target = callback_target(*line);
+std::optional<Json> serveConnection(const Socket& connection,
+                                    std::chrono::milliseconds readTimeout) {
+  prepareConnection(connection.fd(), readTimeout);
+  const std::optional<std::string> line = readRequestLine(connection.fd());
+  if (!line || !isValidUtf8(*line)) return std::nullopt;
+  const std::optional<std::string_view> target = callbackTarget(*line);
   if (!target) {
-    write_ignoring_errors(connection.fd(), refusal_answer());
+    writeIgnoringErrors(connection.fd(), refusalAnswer());
     return std::nullopt;
   }
-  write_ignoring_errors(connection.fd(), success_header());
-  write_ignoring_errors(connection.fd(), callback_page());
-  return login_return(query_of(*target));
+  writeIgnoringErrors(connection.fd(), successHeader());
+  writeIgnoringErrors(connection.fd(), callbackPage());
+  return loginReturn(queryOf(*target));
 }
 
-void run_listener(Socket listener, ListenerTiming timing, EventSink emit,
-                  std::function<void()> bring_main_to_front) {
+void runListener(Socket listener, ListenerTiming timing, EventSink emit,
+                 std::function<void()> bringMainToFront) {
   const auto started = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - started < timing.lifetime) {
     Socket connection(::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!connection.valid()) {
-      std::this_thread::sleep_for(timing.accept_pause);
+      std::this_thread::sleep_for(timing.acceptPause);
       continue;
     }
-    const std::optional<Json> payload = serve_connection(connection, timing.read_timeout);
+    const std::optional<Json> payload = serveConnection(connection, timing.readTimeout);
     if (!payload) continue;
     try {
       if (emit) emit("murra://login", *payload);
@@ -127,7 +127,7 @@ void run_listener(Socket listener, ListenerTiming timing, EventSink emit,
       // The page may be gone; the browser has its answer either way.
     }
     try {
-      if (bring_main_to_front) bring_main_to_front();
+      if (bringMainToFront) bringMainToFront();
     } catch (...) {
     }
     ::shutdown(connection.fd(), SHUT_WR);
@@ -137,10 +137,10 @@ void run_listener(Socket listener, ListenerTiming timing, EventSink emit,
 
 }  // namespace
 
-CommandResult start_listener(const ListenerTiming& timing, EventSink emit,
-                             std::function<void()> bring_main_to_front) {
+CommandResult startListener(const ListenerTiming& timing, EventSink emit,
+                            std::function<void()> bringMainToFront) {
   Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!listener.valid()) return CommandResult::error(Json(error_text(errno)));
+  if (!listener.valid()) return CommandResult::fail(Json(errorText(errno)));
 
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -148,27 +148,27 @@ CommandResult start_listener(const ListenerTiming& timing, EventSink emit,
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(listener.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener.fd(), SOMAXCONN) != 0) {
-    return CommandResult::error(Json(error_text(errno)));
+    return CommandResult::fail(Json(errorText(errno)));
   }
 
   sockaddr_in bound{};
-  socklen_t bound_size = sizeof bound;
-  if (::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&bound), &bound_size) != 0) {
-    return CommandResult::error(Json(error_text(errno)));
+  socklen_t boundSize = sizeof bound;
+  if (::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&bound), &boundSize) != 0) {
+    return CommandResult::fail(Json(errorText(errno)));
   }
   const int port = ntohs(bound.sin_port);
 
   const int flags = ::fcntl(listener.fd(), F_GETFL);
   if (flags < 0 || ::fcntl(listener.fd(), F_SETFL, flags | O_NONBLOCK) != 0) {
-    return CommandResult::error(Json(error_text(errno)));
+    return CommandResult::fail(Json(errorText(errno)));
   }
 
   try {
-    std::thread(run_listener, std::move(listener), timing, std::move(emit),
-                std::move(bring_main_to_front))
+    std::thread(runListener, std::move(listener), timing, std::move(emit),
+                std::move(bringMainToFront))
         .detach();
   } catch (const std::system_error& failure) {
-    return CommandResult::error(
+    return CommandResult::fail(
         Json(std::string("unable to start the sign-in listener: ") + failure.what()));
   }
   return CommandResult::ok(Json(port));
@@ -176,9 +176,17 @@ CommandResult start_listener(const ListenerTiming& timing, EventSink emit,
 
 }  // namespace signin
 
-CommandResult start_login_listener(EventSink emit, std::function<void()> bring_main_to_front) {
-  return signin::start_listener(signin::ListenerTiming{}, std::move(emit),
-                                std::move(bring_main_to_front));
+CommandResult startLoginListener(EventSink emit, std::function<void()> bringMainToFront) {
+  return signin::startListener(signin::ListenerTiming{}, std::move(emit),
+                               std::move(bringMainToFront));
+}
+
+CommandTable signinCommands() {
+  return {{"start_login_listener", CommandSpec::Runs::inDispatch,
+           [](const CommandServices& services, const Json&) {
+             return startLoginListener(services.emit, services.bringMainToFront);
+           },
+           [](const std::string& reason) { return commandError(reason); }}};
 }
 
 }  // namespace murra

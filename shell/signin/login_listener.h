@@ -13,6 +13,9 @@ namespace murra {
 // it only binds a socket and starts a thread, never waits for the browser. Every call starts
 // an independent listener that serves at most one callback and stops after 600 seconds.
 // `emit` and `bring_main_to_front` are called from the listener's own thread.
-CommandResult start_login_listener(EventSink emit, std::function<void()> bring_main_to_front);
+CommandResult startLoginListener(EventSink emit, std::function<void()> bringMainToFront);
+
+// The sign-in part of the command table: `start_login_listener`, answered in the dispatch.
+CommandTable signinCommands();
 
 }  // namespace murra

@@ -41,7 +41,7 @@ class TestTable {
   std::vector<CompressedAsset> entries_;
 };
 
-const TestTable& app_files() {
+const TestTable& appFiles() {
   static const TestTable files({
       {"/index.html", "<!doctype html><title>start</title>"},
       {"/boot.js", "console.log('boot')"},
@@ -76,37 +76,37 @@ TEST(AssetTable, ResolvesRequestsInOrderAndFallsBackToTheStartPage) {
       {"/chat/42#top", "/index.html"},
   };
   for (const auto& entry : cases) {
-    const CompressedAsset* asset = resolve_asset(app_files().table(), entry.request);
+    const CompressedAsset* asset = resolveAsset(appFiles().table(), entry.request);
     ASSERT_NE(asset, nullptr) << entry.request;
     EXPECT_EQ(asset->path, entry.served) << entry.request;
   }
 }
 
 TEST(AssetTable, FailsOnlyWhenTheStartPageIsMissingToo) {
-  const TestTable no_start(std::vector<std::pair<std::string, std::string>>{{"/boot.js", "x"}});
-  EXPECT_EQ(resolve_asset(no_start.table(), "/chat/abc"), nullptr);
-  EXPECT_EQ(serve_asset(no_start.table(), "/chat/abc", "policy").status, 404);
-  EXPECT_EQ(serve_asset(no_start.table(), "/boot.js", "policy").status, 200);
+  const TestTable noStart(std::vector<std::pair<std::string, std::string>>{{"/boot.js", "x"}});
+  EXPECT_EQ(resolveAsset(noStart.table(), "/chat/abc"), nullptr);
+  EXPECT_EQ(serveAsset(noStart.table(), "/chat/abc", "policy").status, 404);
+  EXPECT_EQ(serveAsset(noStart.table(), "/boot.js", "policy").status, 200);
 }
 
 TEST(AssetTable, ServesDecompressedBytesWithTheirTypeAndThePolicyOnPagesOnly) {
-  const auto page = serve_asset(app_files().table(), "/chat/abc", "default-src 'self'");
+  const auto page = serveAsset(appFiles().table(), "/chat/abc", "default-src 'self'");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.body, "<!doctype html><title>start</title>");
-  EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
-  EXPECT_EQ(page.content_security_policy, "default-src 'self'");
+  EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+  EXPECT_EQ(page.contentSecurityPolicy, "default-src 'self'");
 
-  const auto script = serve_asset(app_files().table(), "/boot.js", "default-src 'self'");
+  const auto script = serveAsset(appFiles().table(), "/boot.js", "default-src 'self'");
   EXPECT_EQ(script.body, "console.log('boot')");
-  EXPECT_EQ(script.content_type, "text/javascript; charset=utf-8");
-  EXPECT_TRUE(script.content_security_policy.empty());
+  EXPECT_EQ(script.contentType, "text/javascript; charset=utf-8");
+  EXPECT_TRUE(script.contentSecurityPolicy.empty());
 }
 
 TEST(AssetTable, ADamagedStreamIsAServerErrorNotACrash) {
   const unsigned char garbage[] = {0xff, 0x00, 0x13, 0x37};
   const CompressedAsset broken[] = {{"/index.html", garbage, 100}};
-  EXPECT_FALSE(decompress_asset(broken[0]).has_value());
-  EXPECT_EQ(serve_asset(broken, "/", "p").status, 500);
+  EXPECT_FALSE(decompressAsset(broken[0]).has_value());
+  EXPECT_EQ(serveAsset(broken, "/", "p").status, 500);
 }
 
 TEST(AssetTable, ContentTypesFollowTheExtension) {
@@ -123,17 +123,17 @@ TEST(AssetTable, ContentTypesFollowTheExtension) {
       {"/noextension", "application/octet-stream"},
       {"/dir.v2/file", "application/octet-stream"},
   };
-  for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
+  for (const auto& [path, type] : cases) EXPECT_EQ(contentTypeFor(path), type) << path;
 }
 
 TEST(CompiledAssets, TheGeneratedTableIsSortedAndEveryFileDecompresses) {
-  const auto table = compiled_assets();
+  const auto table = compiledAssets();
   ASSERT_FALSE(table.empty()) << "web/dist was not built before the shell";
   EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
                              [](const auto& a, const auto& b) { return a.path < b.path; }));
-  EXPECT_NE(find_asset(table, "/index.html"), nullptr);
+  EXPECT_NE(findAsset(table, "/index.html"), nullptr);
   for (const auto& asset : table) {
-    auto bytes = decompress_asset(asset);
+    auto bytes = decompressAsset(asset);
     ASSERT_TRUE(bytes.has_value()) << asset.path;
     EXPECT_EQ(bytes->size(), asset.size) << asset.path;
   }

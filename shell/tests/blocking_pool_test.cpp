@@ -46,7 +46,7 @@ TEST(BlockingPool, IdleWorkersAreReusedAndThenLeave) {
     ASSERT_TRUE(pool.submit([&done] { done.set_value(); }));
     ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
     // The worker waits for the next job instead of ending.
-    ASSERT_TRUE(wait_until([&] { return pool.idle_workers() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return pool.idleWorkers() == 1; }));
     EXPECT_EQ(pool.workers(), 1u);
   }
   EXPECT_TRUE(wait_until([&] { return pool.workers() == 0; }));

@@ -6,27 +6,27 @@ namespace murra {
 namespace {
 
 TEST(BridgeScript, FillsEveryPlaceholderWithJsonText) {
-  const std::string script = bridge_script("murra", "t\"ok'en", false);
+  const std::string script = bridgeScript("murra", "t\"ok'en", false);
   EXPECT_EQ(script.find("@CHANNEL@"), std::string::npos);
   EXPECT_EQ(script.find("@TOKEN@"), std::string::npos);
   EXPECT_EQ(script.find("@LINKS@"), std::string::npos);
   EXPECT_NE(script.find(R"(handlers["murra"])"), std::string::npos);
   EXPECT_NE(script.find(R"(const token = "t\"ok'en";)"), std::string::npos);
   EXPECT_NE(script.find("if (false) window.addEventListener('click'"), std::string::npos);
-  EXPECT_NE(bridge_script("murra", "x", true).find("if (true) window.addEventListener('click'"),
+  EXPECT_NE(bridgeScript("murra", "x", true).find("if (true) window.addEventListener('click'"),
             std::string::npos);
 }
 
 TEST(BridgeScript, EventNamesArriveAsStringLiterals) {
   EXPECT_EQ(
-      event_delivery_script("murra://login\");alert(1);//", R"({"code":null})"),
+      eventDeliveryScript("murra://login\");alert(1);//", R"({"code":null})"),
       R"(window.__MURRA__ && window.__MURRA__.__deliver("murra://login\");alert(1);//", {"code":null});)");
 }
 
 TEST(BridgeScript, ReplyEnvelope) {
-  EXPECT_EQ(reply_envelope(false, R"({"code":"no_installer","detail":""})"),
+  EXPECT_EQ(replyEnvelope(false, R"({"code":"no_installer","detail":""})"),
             R"({"ok":false,"value":{"code":"no_installer","detail":""}})");
-  EXPECT_EQ(reply_envelope(true, "null"), R"({"ok":true,"value":null})");
+  EXPECT_EQ(replyEnvelope(true, "null"), R"({"ok":true,"value":null})");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(OpenerScope, AllowsHttpsAndTheLocalServiceOnly) {
       {"HTTPS://EXAMPLE.COM", false},
       {"", false},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(opener_allows(url), allowed) << url;
+  for (const auto& [url, allowed] : cases) EXPECT_EQ(openerAllows(url), allowed) << url;
 }
 
 }  // namespace

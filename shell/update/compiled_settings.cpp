@@ -1,25 +1,20 @@
-// The update settings compiled into a build. The release public key comes from the build
-// setting MURRA_UPDATE_PUBLIC_KEY; nothing at run time can replace it.
-#include "update_commands.h"
+// The update settings compiled into a build. The release public key is a build setting;
+// nothing at run time can replace it.
+#include <murra/build_settings.h>
 
-#ifndef MURRA_UPDATE_PUBLIC_KEY
-#error "MURRA_UPDATE_PUBLIC_KEY must be defined by the build"
-#endif
-#ifndef MURRA_SERVICE_BASE_URL
-#error "MURRA_SERVICE_BASE_URL must be defined by the build"
-#endif
+#include "update_commands.h"
 
 namespace murra {
 
-UpdateSettings compiled_update_settings() {
+UpdateSettings compiledUpdateSettings() {
   UpdateSettings settings;
-  settings.service_base_url = MURRA_SERVICE_BASE_URL;
-  settings.current_version = "0.2.4";
-  settings.profile = build_profile();
-  settings.public_key = MURRA_UPDATE_PUBLIC_KEY;
-  settings.user_agent = "OrvexMurra/" + settings.current_version + " (" +
-                        std::string(settings.profile.update_target) + "; " + settings.profile.arch +
-                        ")";
+  settings.serviceBaseUrl = std::string(build::kServiceBaseUrl);
+  settings.currentVersion = std::string(build::kVersion);
+  settings.profile = buildProfile();
+  settings.publicKey = std::string(build::kUpdatePublicKey);
+  settings.userAgent = "OrvexMurra/" + settings.currentVersion + " (" +
+                       std::string(settings.profile.updateTarget) + "; " + settings.profile.arch +
+                       ")";
   return settings;
 }
 

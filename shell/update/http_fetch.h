@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <string>
 
-#include "outcome.h"
+#include "../common/result.h"
 
 namespace murra::update {
 
 struct FetchLimits {
-  std::chrono::seconds connect_timeout{15};
-  std::chrono::seconds total_timeout{30};
-  std::size_t max_bytes = 0;
+  std::chrono::seconds connectTimeout{15};
+  std::chrono::seconds totalTimeout{30};
+  std::size_t maxBytes = 0;
 };
 
 struct HttpAnswer {
@@ -23,7 +23,7 @@ struct HttpAnswer {
 // GET `url` (http or https only, certificates verified, at most 5 redirects within those
 // schemes). Fails on network errors, time limits and bodies larger than `max_bytes`;
 // any status is answered.
-Outcome<HttpAnswer> http_get(const std::string& url, const std::string& accept,
-                             const std::string& user_agent, const FetchLimits& limits);
+Result<HttpAnswer, std::string> httpGet(const std::string& url, const std::string& accept,
+                                        const std::string& userAgent, const FetchLimits& limits);
 
 }  // namespace murra::update

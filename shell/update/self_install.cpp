@@ -28,7 +28,7 @@ constexpr std::string_view kNotPerUser =
     "come through the package manager that installed it";
 constexpr auto kToolLimit = std::chrono::seconds(300);
 
-std::string error_text(int error) { return std::system_category().message(error); }
+std::string errorText(int error) { return std::system_category().message(error); }
 
 // Removes a temporary folder when the install ends, however it ends.
 class TemporaryFolder {
@@ -46,43 +46,43 @@ class TemporaryFolder {
   fs::path path_;
 };
 
-Outcome<fs::path> make_temporary_folder(const fs::path& parent, const std::string& prefix) {
+Result<fs::path, std::string> makeTemporaryFolder(const fs::path& parent,
+                                                  const std::string& prefix) {
   std::string pattern = (parent / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
-    return Outcome<fs::path>::failure("cannot create a folder in " + parent.string() + ": " +
-                                      error_text(errno));
+    return fail("cannot create a folder in " + parent.string() + ": " + errorText(errno));
   }
-  return Outcome<fs::path>::success(fs::path(pattern));
+  return Result<fs::path, std::string>::ok(fs::path(pattern));
 }
 
-Problem write_file(const fs::path& path, std::string_view bytes) {
+Result<void, std::string> writeFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) return "cannot write " + path.string();
-  return std::nullopt;
+  if (!out) return fail("cannot write " + path.string());
+  return {};
 }
 
-std::string read_file(const fs::path& path) {
+std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Writes a file whole or not at all: a temporary file beside it, then a rename.
-Problem replace_file(const fs::path& path, std::string_view bytes) {
+Result<void, std::string> replaceFile(const fs::path& path, std::string_view bytes) {
   const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".new");
-  if (auto problem = write_file(temporary, bytes)) return problem;
+  if (auto problem = writeFile(temporary, bytes); !problem) return problem;
   std::error_code error;
   fs::rename(temporary, path, error);
   if (error) {
     fs::remove(temporary, error);
-    return "cannot write " + path.string();
+    return fail("cannot write " + path.string());
   }
-  return std::nullopt;
+  return {};
 }
 
 // Points `link` at `target` atomically: a new link beside it renamed over the old one.
-Problem switch_link(const fs::path& link, const fs::path& target) {
+Result<void, std::string> switchLink(const fs::path& link, const fs::path& target) {
   const fs::path temporary = link.parent_path() / ("." + link.filename().string() + ".new");
   std::error_code error;
   fs::remove(temporary, error);
@@ -91,19 +91,20 @@ Problem switch_link(const fs::path& link, const fs::path& target) {
   if (error) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    return "cannot switch " + link.string() + " to " + target.string() + ": " + error.message();
+    return fail("cannot switch " + link.string() + " to " + target.string() + ": " +
+                error.message());
   }
-  return std::nullopt;
+  return {};
 }
 
-const char* tar_program() {
+const char* tarProgram() {
   return ::access("/usr/bin/tar", X_OK) == 0 ? "/usr/bin/tar" : "/bin/tar";
 }
 
 // Runs Debian's tar with separate arguments (no shell), its output going to `output`.
-Problem run_tar(std::vector<std::string> arguments, const fs::path& output,
-                const fs::path& errors) {
-  arguments.insert(arguments.begin(), tar_program());
+Result<void, std::string> runTar(std::vector<std::string> arguments, const fs::path& output,
+                                 const fs::path& errors) {
+  arguments.insert(arguments.begin(), tarProgram());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -118,44 +119,44 @@ Problem run_tar(std::vector<std::string> arguments, const fs::path& output,
   pid_t child = 0;
   const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return std::string("cannot run tar: ") + error_text(spawned);
+  if (spawned != 0) return fail(std::string("cannot run tar: ") + errorText(spawned));
 
   const auto deadline = std::chrono::steady_clock::now() + kToolLimit;
   int status = 0;
   for (;;) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) break;
-    if (done < 0 && errno != EINTR) return "cannot wait for tar: " + error_text(errno);
+    if (done < 0 && errno != EINTR) return fail("cannot wait for tar: " + errorText(errno));
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
-      return std::string("unpacking the update package took too long");
+      return fail(std::string("unpacking the update package took too long"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::string reason = read_file(errors);
+    std::string reason = readFile(errors);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    return "the update package could not be unpacked" + (reason.empty() ? "" : ": " + reason);
+    return fail("the update package could not be unpacked" + (reason.empty() ? "" : ": " + reason));
   }
-  return std::nullopt;
+  return {};
 }
 
 // Names in the package must stay inside the version folder.
-Problem check_member_names(const std::string& listing) {
+Result<void, std::string> checkMemberNames(const std::string& listing) {
   std::istringstream lines(listing);
   std::string name;
   std::size_t count = 0;
   while (std::getline(lines, name)) {
     if (name.empty()) continue;
     ++count;
-    if (name.front() == '/') return "the update package holds an absolute path: " + name;
+    if (name.front() == '/') return fail("the update package holds an absolute path: " + name);
     for (const fs::path& part : fs::path(name)) {
-      if (part == "..") return "the update package holds a path leaving its folder: " + name;
+      if (part == "..") return fail("the update package holds a path leaving its folder: " + name);
     }
   }
-  if (count == 0) return std::string("the update package is empty");
-  return std::nullopt;
+  if (count == 0) return fail(std::string("the update package is empty"));
+  return {};
 }
 
 bool inside(const fs::path& folder, const fs::path& path) {
@@ -164,7 +165,7 @@ bool inside(const fs::path& folder, const fs::path& path) {
 }
 
 // What was unpacked: folders, files and links that stay inside the version folder only.
-Problem check_unpacked(const fs::path& folder) {
+Result<void, std::string> checkUnpacked(const fs::path& folder) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(folder, error);
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
@@ -175,26 +176,27 @@ Problem check_unpacked(const fs::path& folder) {
       const fs::path target = fs::read_symlink(it->path(), error);
       if (error) break;
       if (target.is_absolute() || !inside(folder, it->path().parent_path() / target)) {
-        return "the update package holds a link leaving its folder: " + relative.string();
+        return fail("the update package holds a link leaving its folder: " + relative.string());
       }
     } else if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
-      return "the update package holds a special file: " + relative.string();
+      return fail("the update package holds a special file: " + relative.string());
     }
   }
-  if (error) return "cannot check the unpacked update: " + error.message();
+  if (error) return fail("cannot check the unpacked update: " + error.message());
 
   const fs::path program = folder / "bin" / kProgramName;
-  const fs::file_status program_status = fs::symlink_status(program, error);
-  if (error || !fs::is_regular_file(program_status) ||
-      (program_status.permissions() & fs::perms::owner_exec) == fs::perms::none) {
-    return std::string("the update package has no program at bin/") + std::string(kProgramName);
+  const fs::file_status programStatus = fs::symlink_status(program, error);
+  if (error || !fs::is_regular_file(programStatus) ||
+      (programStatus.permissions() & fs::perms::owner_exec) == fs::perms::none) {
+    return fail(std::string("the update package has no program at bin/") +
+                std::string(kProgramName));
   }
-  return std::nullopt;
+  return {};
 }
 
 // Inside a quoted Exec argument ", `, $ and \ are escaped; the entry's string escapes then
 // double every backslash, and % is doubled for the field codes.
-std::string desktop_exec_argument(const std::string& path) {
+std::string desktopExecArgument(const std::string& path) {
   std::string quoted = "\"";
   for (char c : path) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
@@ -204,10 +206,11 @@ std::string desktop_exec_argument(const std::string& path) {
   return quoted + "\"";
 }
 
-Problem write_desktop_entry(const Installation& installation, const fs::path& applications_dir) {
+Result<void, std::string> writeDesktopEntry(const Installation& installation,
+                                            const fs::path& applicationsDir) {
   std::error_code error;
-  fs::create_directories(applications_dir, error);
-  if (error) return "cannot create " + applications_dir.string() + ": " + error.message();
+  fs::create_directories(applicationsDir, error);
+  if (error) return fail("cannot create " + applicationsDir.string() + ": " + error.message());
   const fs::path program = installation.root / "current" / "bin" / kProgramName;
   const std::string entry =
       "[Desktop Entry]\n"
@@ -215,15 +218,15 @@ Problem write_desktop_entry(const Installation& installation, const fs::path& ap
       "Name=Orvex Murra\n"
       "Comment=Murra Cloud\n"
       "Exec=" +
-      desktop_exec_argument(program.string()) +
+      desktopExecArgument(program.string()) +
       "\n"
       "Terminal=false\n"
       "Categories=Office;Development;\n";
-  return replace_file(applications_dir / kDesktopEntryName, entry);
+  return replaceFile(applicationsDir / kDesktopEntryName, entry);
 }
 
-std::vector<std::string> own_arguments() {
-  const std::string raw = read_file("/proc/self/cmdline");
+std::vector<std::string> ownArguments() {
+  const std::string raw = readFile("/proc/self/cmdline");
   std::vector<std::string> arguments;
   std::size_t start = 0;
   while (start < raw.size()) {
@@ -237,11 +240,11 @@ std::vector<std::string> own_arguments() {
 
 }  // namespace
 
-Outcome<Installation> locate_installation(const fs::path& program) {
-  using Result = Outcome<Installation>;
+Result<Installation, std::string> locateInstallation(const fs::path& program) {
+  using Answer = Result<Installation, std::string>;
   std::error_code error;
   const fs::path resolved = fs::canonical(program, error);
-  if (error) return Result::failure("cannot find the running program: " + error.message());
+  if (error) return fail("cannot find the running program: " + error.message());
   const fs::path bin = resolved.parent_path();
   const fs::path version = bin.parent_path();
   const fs::path versions = version.parent_path();
@@ -250,68 +253,73 @@ Outcome<Installation> locate_installation(const fs::path& program) {
   if (bin.filename() != "bin" || versions.filename() != "versions" ||
       !fs::is_symlink(fs::symlink_status(current, error)) ||
       fs::canonical(current, error) != version) {
-    return Result::failure(std::string(kNotPerUser));
+    return fail(std::string(kNotPerUser));
   }
   if (::access(root.c_str(), W_OK) != 0 || ::access(versions.c_str(), W_OK) != 0) {
-    return Result::failure("the installation folder " + root.string() +
-                           " is not writable by this user; updates come through the system's "
-                           "package manager");
+    return fail("the installation folder " + root.string() +
+                " is not writable by this user; updates come through the system's "
+                "package manager");
   }
-  return Result::success({root, version});
+  return Answer::ok({root, version});
 }
 
-Problem install_package(const Installation& installation, std::string_view version,
-                        std::string_view package, const fs::path& applications_dir) {
+Result<void, std::string> installPackage(const Installation& installation, std::string_view version,
+                                         std::string_view package,
+                                         const fs::path& applicationsDir) {
   const fs::path versions = installation.root / "versions";
-  auto work_folder = make_temporary_folder(installation.root, ".update-");
-  if (!work_folder) return work_folder.error();
-  const TemporaryFolder work(work_folder.value());
+  auto workFolder = makeTemporaryFolder(installation.root, ".update-");
+  if (!workFolder) return fail(workFolder.error());
+  const TemporaryFolder work(workFolder.value());
   const fs::path archive = work.path() / "package.tar.gz";
   const fs::path unpacked = work.path() / "unpacked";
   const fs::path errors = work.path() / "tar-errors";
 
-  if (auto problem = write_file(archive, package)) return problem;
+  if (auto problem = writeFile(archive, package); !problem) return problem;
   const fs::path listing = work.path() / "listing";
-  if (auto problem = run_tar({"--list", "--gzip", "--file", archive.string()}, listing, errors)) {
+  if (auto problem = runTar({"--list", "--gzip", "--file", archive.string()}, listing, errors);
+      !problem) {
     return problem;
   }
-  if (auto problem = check_member_names(read_file(listing))) return problem;
+  if (auto problem = checkMemberNames(readFile(listing)); !problem) return problem;
   std::error_code error;
   fs::create_directory(unpacked, error);
-  if (error) return "cannot create " + unpacked.string() + ": " + error.message();
-  if (auto problem = run_tar({"--extract", "--gzip", "--file", archive.string(), "--directory",
-                              unpacked.string(), "--no-same-owner", "--no-same-permissions"},
-                             work.path() / "extract-output", errors)) {
+  if (error) return fail("cannot create " + unpacked.string() + ": " + error.message());
+  if (auto problem = runTar({"--extract", "--gzip", "--file", archive.string(), "--directory",
+                             unpacked.string(), "--no-same-owner", "--no-same-permissions"},
+                            work.path() / "extract-output", errors);
+      !problem) {
     return problem;
   }
-  if (auto problem = check_unpacked(unpacked)) return problem;
-  if (auto problem = write_desktop_entry(installation, applications_dir)) return problem;
+  if (auto problem = checkUnpacked(unpacked); !problem) return problem;
+  if (auto problem = writeDesktopEntry(installation, applicationsDir); !problem) return problem;
 
   const fs::path target = versions / std::string(version);
-  if (target == installation.running_version) {
-    return "version " + std::string(version) + " is already running";
+  if (target == installation.runningVersion) {
+    return fail("version " + std::string(version) + " is already running");
   }
   fs::remove_all(target, error);  // a leftover of an earlier, unfinished install
   fs::rename(unpacked, target, error);
-  if (error) return "cannot move the update into " + target.string() + ": " + error.message();
+  if (error) return fail("cannot move the update into " + target.string() + ": " + error.message());
 
   const fs::path marker = installation.root / "superseded";
-  if (auto problem = replace_file(marker, installation.running_version.filename().string())) {
+  if (auto problem = replaceFile(marker, installation.runningVersion.filename().string());
+      !problem) {
     fs::remove_all(target, error);
     return problem;
   }
   if (auto problem =
-          switch_link(installation.root / "current", fs::path("versions") / std::string(version))) {
+          switchLink(installation.root / "current", fs::path("versions") / std::string(version));
+      !problem) {
     fs::remove(marker, error);
     fs::remove_all(target, error);
     return problem;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::string restart_into_current(const Installation& installation) {
+std::string restartIntoCurrent(const Installation& installation) {
   const fs::path program = installation.root / "current" / "bin" / kProgramName;
-  std::vector<std::string> arguments = own_arguments();
+  std::vector<std::string> arguments = ownArguments();
   if (arguments.empty()) arguments.emplace_back();
   arguments[0] = program.string();
   std::vector<char*> argv;
@@ -319,31 +327,32 @@ std::string restart_into_current(const Installation& installation) {
   argv.push_back(nullptr);
   ::execv(program.c_str(), argv.data());
 
-  const std::string reason = error_text(errno);
-  const fs::path previous = fs::path("versions") / installation.running_version.filename();
-  switch_link(installation.root / "current", previous);
+  const std::string reason = errorText(errno);
+  const fs::path previous = fs::path("versions") / installation.runningVersion.filename();
+  // Best effort: the restart failed either way, and its reason is what the person needs.
+  static_cast<void>(switchLink(installation.root / "current", previous));
   std::error_code ignored;
   fs::remove(installation.root / "superseded", ignored);
   return "cannot start the installed version: " + reason;
 }
 
-void remove_superseded(const Installation& installation) {
+void removeSuperseded(const Installation& installation) {
   const fs::path marker = installation.root / "superseded";
   std::error_code error;
   // Only the version that `current` names may clean up: an older program that has just
   // installed an update (and may still switch back) leaves everything in place.
   if (!fs::exists(marker, error) ||
-      fs::canonical(installation.root / "current", error) != installation.running_version) {
+      fs::canonical(installation.root / "current", error) != installation.runningVersion) {
     return;
   }
-  const std::string name = read_file(marker);
+  const std::string name = readFile(marker);
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
     fs::remove(marker, error);
     return;
   }
-  const fs::path old_version = installation.root / "versions" / name;
-  if (fs::canonical(installation.root / "current", error) != fs::canonical(old_version, error)) {
-    fs::remove_all(old_version, error);
+  const fs::path oldVersion = installation.root / "versions" / name;
+  if (fs::canonical(installation.root / "current", error) != fs::canonical(oldVersion, error)) {
+    fs::remove_all(oldVersion, error);
   }
   fs::remove(marker, error);
 }

@@ -7,19 +7,19 @@ namespace murra::update {
 
 namespace {
 
-bool all_digits(std::string_view text) {
+bool allDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool identifier_characters(std::string_view text) {
+bool identifierCharacters(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
   });
 }
 
 std::optional<std::uint64_t> numeric(std::string_view text) {
-  if (!all_digits(text) || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+  if (!allDigits(text) || (text.size() > 1 && text[0] == '0')) return std::nullopt;
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -39,7 +39,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 }  // namespace
 
-std::optional<SemanticVersion> parse_version(std::string_view text) {
+std::optional<SemanticVersion> parseVersion(std::string_view text) {
   if (!text.empty() && text[0] == 'v') text.remove_prefix(1);
   SemanticVersion version;
   version.text = std::string(text);
@@ -48,15 +48,15 @@ std::optional<SemanticVersion> parse_version(std::string_view text) {
   const std::size_t plus = core.find('+');
   if (plus != std::string_view::npos) {
     for (std::string_view part : split(core.substr(plus + 1), '.')) {
-      if (!identifier_characters(part)) return std::nullopt;
+      if (!identifierCharacters(part)) return std::nullopt;
     }
     core = core.substr(0, plus);
   }
   const std::size_t dash = core.find('-');
   if (dash != std::string_view::npos) {
     for (std::string_view part : split(core.substr(dash + 1), '.')) {
-      if (!identifier_characters(part)) return std::nullopt;
-      if (all_digits(part) && !numeric(part)) return std::nullopt;  // leading zero
+      if (!identifierCharacters(part)) return std::nullopt;
+      if (allDigits(part) && !numeric(part)) return std::nullopt;  // leading zero
       version.prerelease.emplace_back(part);
     }
     core = core.substr(0, dash);
@@ -73,7 +73,7 @@ std::optional<SemanticVersion> parse_version(std::string_view text) {
   return version;
 }
 
-int compare_versions(const SemanticVersion& a, const SemanticVersion& b) {
+int compareVersions(const SemanticVersion& a, const SemanticVersion& b) {
   if (a.major != b.major) return a.major < b.major ? -1 : 1;
   if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
   if (a.patch != b.patch) return a.patch < b.patch ? -1 : 1;
@@ -86,13 +86,13 @@ int compare_versions(const SemanticVersion& a, const SemanticVersion& b) {
   for (std::size_t i = 0; i < shared; ++i) {
     const std::string& x = a.prerelease[i];
     const std::string& y = b.prerelease[i];
-    const bool x_number = all_digits(x);
-    const bool y_number = all_digits(y);
-    if (x_number && y_number) {
+    const bool xNumber = allDigits(x);
+    const bool yNumber = allDigits(y);
+    if (xNumber && yNumber) {
       if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
       if (x != y) return x < y ? -1 : 1;
-    } else if (x_number != y_number) {
-      return x_number ? -1 : 1;  // numeric identifiers rank below alphanumeric ones
+    } else if (xNumber != yNumber) {
+      return xNumber ? -1 : 1;  // numeric identifiers rank below alphanumeric ones
     } else if (x != y) {
       return x < y ? -1 : 1;
     }

@@ -18,10 +18,10 @@ struct SemanticVersion {
 };
 
 // MAJOR.MINOR.PATCH with optional -prerelease and +build; a leading "v" is allowed.
-std::optional<SemanticVersion> parse_version(std::string_view text);
+std::optional<SemanticVersion> parseVersion(std::string_view text);
 
 // Negative, zero or positive as `a` has lower, equal or higher precedence than `b`
 // (build metadata is ignored).
-int compare_versions(const SemanticVersion& a, const SemanticVersion& b);
+int compareVersions(const SemanticVersion& a, const SemanticVersion& b);
 
 }  // namespace murra::update

@@ -21,7 +21,7 @@ struct PendingUpdate {
 
   // Runs `change` on the stored value under the lock; false when the state is unavailable.
   template <class Change>
-  bool with_lock(Change&& change) {
+  bool withLock(Change&& change) {
     std::lock_guard lock(mutex);
     if (unavailable) return false;
     try {
@@ -39,7 +39,7 @@ namespace {
 constexpr const char* kStateUnavailable = "update state is unavailable";
 constexpr const char* kNothingWaiting = "no update is waiting";
 
-CommandResult text_error(const std::string& text) { return CommandResult::error(Json(text)); }
+CommandResult textError(const std::string& text) { return CommandResult::fail(Json(text)); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ UpdateCommands::UpdateCommands(UpdateSettings settings)
   try {
     std::thread([settings = settings_] {
       try {
-        remove_superseded_version(settings);
+        removeSupersededVersion(settings);
       } catch (...) {
       }
     }).detach();
@@ -62,9 +62,9 @@ UpdateCommands::~UpdateCommands() = default;
 
 CommandResult UpdateCommands::check() {
   auto facility = UpdateFacility::create(settings_);
-  if (!facility) return text_error(facility.error());
+  if (!facility) return textError(facility.error());
   auto found = facility.value().check();
-  if (!found) return text_error(found.error());
+  if (!found) return textError(found.error());
 
   Json answer = nullptr;
   if (const std::optional<Release>& release = found.value()) {
@@ -73,34 +73,43 @@ CommandResult UpdateCommands::check() {
     answer["notes"] = release->notes ? Json(*release->notes) : Json(nullptr);
   }
   // Also a check that finds nothing replaces what an earlier one found.
-  const bool stored = pending_->with_lock(
+  const bool stored = pending_->withLock(
       [&](std::optional<Release>& update) { update = std::move(found.value()); });
-  if (!stored) return text_error(kStateUnavailable);
+  if (!stored) return textError(kStateUnavailable);
   return CommandResult::ok(std::move(answer));
 }
 
 CommandResult UpdateCommands::install() {
   std::optional<Release> taken;
-  const bool read = pending_->with_lock([&](std::optional<Release>& update) {
+  const bool read = pending_->withLock([&](std::optional<Release>& update) {
     taken = std::move(update);
     update.reset();
   });
-  if (!read) return text_error(kStateUnavailable);
-  if (!taken) return text_error(kNothingWaiting);
+  if (!read) return textError(kStateUnavailable);
+  if (!taken) return textError(kNothingWaiting);
 
   auto facility = UpdateFacility::create(settings_);
-  if (!facility) return text_error(facility.error());
-  auto installation = facility.value().download_and_install(*taken);
-  if (!installation) return text_error(installation.error());
-  return text_error(facility.value().restart(installation.value()));
+  if (!facility) return textError(facility.error());
+  auto installation = facility.value().downloadAndInstall(*taken);
+  if (!installation) return textError(installation.error());
+  return textError(facility.value().restart(installation.value()));
 }
 
-void remove_superseded_version(const UpdateSettings& settings) {
-  const std::filesystem::path program = settings.program_path.empty()
-                                            ? std::filesystem::path("/proc/self/exe")
-                                            : settings.program_path;
-  auto installation = update::locate_installation(program);
-  if (installation) update::remove_superseded(installation.value());
+CommandTable updateCommandTable(std::shared_ptr<UpdateCommands> updates) {
+  const auto asText = [](const std::string& reason) { return commandError(reason); };
+  return {
+      {"update_check", CommandSpec::Runs::onBlockingPool,
+       [updates](const CommandServices&, const Json&) { return updates->check(); }, asText},
+      {"update_install", CommandSpec::Runs::onBlockingPool,
+       [updates](const CommandServices&, const Json&) { return updates->install(); }, asText},
+  };
+}
+
+void removeSupersededVersion(const UpdateSettings& settings) {
+  const std::filesystem::path program =
+      settings.programPath.empty() ? std::filesystem::path("/proc/self/exe") : settings.programPath;
+  auto installation = update::locateInstallation(program);
+  if (installation) update::removeSuperseded(installation.value());
 }
 
 }  // namespace murra

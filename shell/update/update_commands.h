@@ -17,30 +17,30 @@ namespace murra {
 
 struct UpdateSettings {
   std::string
-      service_base_url;  // the endpoint is this followed by /updates/{target}/{arch}/{version}
-  std::string current_version;  // the running program's version, "0.2.4"
-  PlatformProfile profile;      // gives {target} and {arch}
-  std::string public_key;       // base64 of the two-line minisign public-key text
-  std::string user_agent;
+      serviceBaseUrl;  // the endpoint is this followed by /updates/{target}/{arch}/{version}
+  std::string currentVersion;  // the running program's version, "0.2.4"
+  PlatformProfile profile;     // gives {target} and {arch}
+  std::string publicKey;       // base64 of the two-line minisign public-key text
+  std::string userAgent;
 
-  std::chrono::seconds connect_timeout{15};
-  std::chrono::seconds manifest_timeout{30};
-  std::chrono::seconds package_timeout{900};
-  std::size_t max_manifest_bytes = 256 * 1024;
-  std::size_t max_package_bytes = std::size_t{512} * 1024 * 1024;
+  std::chrono::seconds connectTimeout{15};
+  std::chrono::seconds manifestTimeout{30};
+  std::chrono::seconds packageTimeout{900};
+  std::size_t maxManifestBytes = 256 * 1024;
+  std::size_t maxPackageBytes = std::size_t{512} * 1024 * 1024;
 
   // The running program; empty means this process's own executable. A self-updating
   // installation keeps it at <root>/versions/<version>/bin/orvex-murra with <root>/current
   // linking to the version folder.
-  std::filesystem::path program_path;
+  std::filesystem::path programPath;
   // Where the desktop entry for <root>/current goes; empty means the user's
   // $XDG_DATA_HOME/applications (or ~/.local/share/applications).
-  std::filesystem::path applications_dir;
+  std::filesystem::path applicationsDir;
 };
 
 // The settings compiled into this build: the service base URL and the release public key are
 // build settings; nothing at run time can replace the key.
-UpdateSettings compiled_update_settings();
+UpdateSettings compiledUpdateSettings();
 
 struct PendingUpdate;
 
@@ -64,8 +64,12 @@ class UpdateCommands {
   std::unique_ptr<PendingUpdate> pending_;
 };
 
+// The update part of the command table: `update_check` and `update_install` over `updates`,
+// both on the blocking pool.
+CommandTable updateCommandTable(std::shared_ptr<UpdateCommands> updates);
+
 // Removes the version folder that an update replaced, now that the new version runs.
 // Failures are ignored.
-void remove_superseded_version(const UpdateSettings& settings);
+void removeSupersededVersion(const UpdateSettings& settings);
 
 }  // namespace murra

@@ -11,83 +11,94 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path default_applications_dir() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') return fs::path(data_home) / "applications";
+fs::path defaultApplicationsDir() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') return fs::path(dataHome) / "applications";
   const char* home = std::getenv("HOME");
   return fs::path(home != nullptr ? home : "") / ".local" / "share" / "applications";
 }
 
-bool is_success(long status) { return status >= 200 && status < 300; }
+bool isSuccess(long status) { return status >= 200 && status < 300; }
+
+bool signedAs(std::string_view trustedComment, const std::string& offered,
+              const SemanticVersion& current) {
+  const auto text = signedVersion(trustedComment);
+  if (!text) return false;
+  const auto version = parseVersion(*text);
+  const auto claimed = parseVersion(offered);
+  return version && claimed && compareVersions(*version, *claimed) == 0 &&
+         compareVersions(*version, current) > 0;
+}
 
 }  // namespace
 
-Outcome<UpdateFacility> UpdateFacility::create(const UpdateSettings& settings) {
-  using Result = Outcome<UpdateFacility>;
-  if (settings.service_base_url.empty()) return Result::failure("no update endpoint is configured");
-  auto key = read_signing_key(settings.public_key);
-  if (!key) return Result::failure(key.error());
-  auto current = parse_version(settings.current_version);
+Result<UpdateFacility, std::string> UpdateFacility::create(const UpdateSettings& settings) {
+  using Answer = Result<UpdateFacility, std::string>;
+  if (settings.serviceBaseUrl.empty()) return fail("no update endpoint is configured");
+  auto key = readSigningKey(settings.publicKey);
+  if (!key) return fail(key.error());
+  auto current = parseVersion(settings.currentVersion);
   if (!current) {
-    return Result::failure("the running version is not a semantic version: " +
-                           settings.current_version);
+    return fail("the running version is not a semantic version: " + settings.currentVersion);
   }
-  return Result::success(UpdateFacility(settings, key.value(), std::move(*current)));
+  return Answer::ok(UpdateFacility(settings, key.value(), std::move(*current)));
 }
 
 std::string UpdateFacility::endpoint() const {
-  std::string base = settings_.service_base_url;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + "/updates/" + std::string(settings_.profile.update_target) + "/" +
-         settings_.profile.arch + "/" + settings_.current_version;
+  return settings_.serviceBaseUrl + "/updates/" + std::string(settings_.profile.updateTarget) +
+         "/" + settings_.profile.arch + "/" + settings_.currentVersion;
 }
 
-Outcome<std::optional<Release>> UpdateFacility::check() const {
-  using Result = Outcome<std::optional<Release>>;
-  const FetchLimits limits{settings_.connect_timeout, settings_.manifest_timeout,
-                           settings_.max_manifest_bytes};
+Result<std::optional<Release>, std::string> UpdateFacility::check() const {
+  using Answer = Result<std::optional<Release>, std::string>;
+  const FetchLimits limits{settings_.connectTimeout, settings_.manifestTimeout,
+                           settings_.maxManifestBytes};
   const std::string address = endpoint();
-  auto answer = http_get(address, "application/json", settings_.user_agent, limits);
-  if (!answer) return Result::failure(answer.error());
-  if (answer.value().status == 204) return Result::success(std::nullopt);
-  if (!is_success(answer.value().status)) {
-    return Result::failure("the update endpoint answered with status " +
-                           std::to_string(answer.value().status));
+  auto answer = httpGet(address, "application/json", settings_.userAgent, limits);
+  if (!answer) return fail(answer.error());
+  if (answer.value().status == 204) return Answer::ok(std::nullopt);
+  if (!isSuccess(answer.value().status)) {
+    return fail("the update endpoint answered with status " +
+                std::to_string(answer.value().status));
   }
-  const std::string platform_key =
-      std::string(settings_.profile.update_target) + "-" + settings_.profile.arch;
-  return read_manifest(answer.value().body, platform_key, current_);
+  const std::string platformKey =
+      std::string(settings_.profile.updateTarget) + "-" + settings_.profile.arch;
+  return readManifest(answer.value().body, platformKey, current_);
 }
 
-Outcome<Installation> UpdateFacility::download_and_install(const Release& release) const {
-  using Result = Outcome<Installation>;
+Result<Installation, std::string> UpdateFacility::downloadAndInstall(const Release& release) const {
   const fs::path program =
-      settings_.program_path.empty() ? fs::path("/proc/self/exe") : settings_.program_path;
-  auto installation = locate_installation(program);
+      settings_.programPath.empty() ? fs::path("/proc/self/exe") : settings_.programPath;
+  auto installation = locateInstallation(program);
   if (!installation) return installation;
 
-  const FetchLimits limits{settings_.connect_timeout, settings_.package_timeout,
-                           settings_.max_package_bytes};
-  auto package = http_get(release.url, "application/octet-stream", settings_.user_agent, limits);
-  if (!package) return Result::failure(package.error());
-  if (!is_success(package.value().status)) {
-    return Result::failure("the update download answered with status " +
-                           std::to_string(package.value().status));
+  const FetchLimits limits{settings_.connectTimeout, settings_.packageTimeout,
+                           settings_.maxPackageBytes};
+  auto package = httpGet(release.url, "application/octet-stream", settings_.userAgent, limits);
+  if (!package) return fail(package.error());
+  if (!isSuccess(package.value().status)) {
+    return fail("the update download answered with status " +
+                std::to_string(package.value().status));
   }
-  if (auto problem = verify_signature(key_, release.signature, package.value().body)) {
-    return Result::failure(*problem);
+  const auto trusted = verifySignature(key_, release.signature, package.value().body);
+  if (!trusted) return fail(trusted.error());
+  // The signature vouches for the version, not the manifest: a package signed as another
+  // version, or as one that is not newer than this program, is never installed.
+  if (!signedAs(trusted.value(), release.version, current_)) {
+    return fail(std::string(kInvalidVersion));
   }
   const fs::path applications =
-      settings_.applications_dir.empty() ? default_applications_dir() : settings_.applications_dir;
-  if (auto problem = install_package(installation.value(), release.version, package.value().body,
-                                     applications)) {
-    return Result::failure(*problem);
+      settings_.applicationsDir.empty() ? defaultApplicationsDir() : settings_.applicationsDir;
+  if (auto problem =
+          installPackage(installation.value(), release.version, package.value().body, applications);
+      !problem) {
+    return fail(problem.error());
   }
   return installation;
 }
 
 std::string UpdateFacility::restart(const Installation& installation) const {
-  return restart_into_current(installation);
+  return restartIntoCurrent(installation);
 }
 
 }  // namespace murra::update

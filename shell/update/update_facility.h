@@ -5,27 +5,31 @@
 #include <optional>
 #include <string>
 
+#include "../common/result.h"
 #include "minisign_verify.h"
-#include "outcome.h"
 #include "release_manifest.h"
 #include "self_install.h"
 #include "update_commands.h"
 
 namespace murra::update {
 
+// The install's refusal of a package whose signed version is missing, differs from the
+// manifest's or is not newer than the running one.
+inline constexpr std::string_view kInvalidVersion = "invalid_version";
+
 class UpdateFacility {
  public:
   // Fails when the settings are unusable (no base URL, an unreadable key or version).
-  static Outcome<UpdateFacility> create(const UpdateSettings& settings);
+  static Result<UpdateFacility, std::string> create(const UpdateSettings& settings);
 
   // The endpoint address for this build: base URL + /updates/{target}/{arch}/{version}.
   std::string endpoint() const;
   // Nothing on 204 or when the offered version is not newer; fails on network errors,
   // unsuccessful statuses and unreadable manifests.
-  Outcome<std::optional<Release>> check() const;
+  Result<std::optional<Release>, std::string> check() const;
   // Downloads the package, verifies its signature against the configured key and installs
   // it; answers the installation to restart.
-  Outcome<Installation> download_and_install(const Release& release) const;
+  Result<Installation, std::string> downloadAndInstall(const Release& release) const;
   // Replaces this process with the installed version; answers only on failure.
   std::string restart(const Installation& installation) const;
 

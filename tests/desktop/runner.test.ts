@@ -30,9 +30,12 @@ function prepareEngine(home: string, buildScript: string): void {
   writeFileSync(join(resources, 'runner.mjs'), 'console.log("runner")\n');
 }
 
+// The engines' fixed locations (/usr/bin/podman…) move to an empty folder (a test hook of the
+// make build, honoured with --automation), so only the fake engine on PATH is found.
 const appEnv = (home: string) => ({
   PATH: `${join(home, 'bin')}:/usr/bin:/bin`,
   ORVEX_MURRA_RESOURCE_DIR: join(home, 'resources'),
+  MURRA_TEST_ENGINE_DIR: join(home, 'no-engines'),
 });
 
 describe('runner commands in the app', () => {

@@ -25,7 +25,7 @@ constexpr const char* kChannel = "murra";
 constexpr const char* kScheme = "murra";
 
 // Hands a std::function to a C callback API and takes it back exactly once.
-gboolean run_task(gpointer data) {
+gboolean runTask(gpointer data) {
   std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
   (*task)();
   return G_SOURCE_REMOVE;
@@ -36,7 +36,7 @@ std::string dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string random_token() {
+std::string randomToken() {
   std::random_device device;
   std::string token;
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -46,57 +46,57 @@ std::string random_token() {
 
 class WebKitShell final : public WindowShell {
  public:
-  int run(const ShellContext& context, CommandHandler on_command, std::string& error) override;
+  int run(const ShellContext& context, CommandHandler onCommand, std::string& error) override;
   void emit(std::string_view event, const Json& payload) override;
-  void run_on_window_thread(std::function<void()> task) override;
-  bool focus_window(std::string_view label) override;
-  std::string open_in_browser(const std::string& url) override;
+  void runOnWindowThread(std::function<void()> task) override;
+  bool focusWindow(std::string_view label) override;
+  std::string openInBrowser(const std::string& url) override;
 
  private:
-  bool is_trusted(std::string_view url) const;
+  bool isTrusted(std::string_view url) const;
   void answer(WebKitScriptMessageReply* reply, JSCContext* js, const CommandResult& result);
 
-  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
-                             WebKitScriptMessageReply* reply, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self);
-  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
-                                    gpointer self);
-  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* message,
+                            WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session,
+                                  gpointer self);
+  static WebKitWebView* onAutomationCreateView(WebKitAutomationSession*, gpointer self);
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   ShellContext context_;
-  CommandHandler on_command_;
-  std::string token_ = random_token();
+  CommandHandler onCommand_;
+  std::string token_ = randomToken();
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::map<std::string, GtkWindow*, std::less<>> windows_;
 };
 
-bool WebKitShell::is_trusted(std::string_view url) const {
+bool WebKitShell::isTrusted(std::string_view url) const {
   // Object addresses made by the page carry the page's origin after "blob:".
   if (url.starts_with("blob:")) url.remove_prefix(5);
-  const std::string origin = url_origin(url);
-  return std::find(context_.trusted_origins.begin(), context_.trusted_origins.end(), origin) !=
-         context_.trusted_origins.end();
+  const std::string origin = urlOrigin(url);
+  return std::find(context_.trustedOrigins.begin(), context_.trustedOrigins.end(), origin) !=
+         context_.trustedOrigins.end();
 }
 
-void WebKitShell::run_on_window_thread(std::function<void()> task) {
+void WebKitShell::runOnWindowThread(std::function<void()> task) {
   auto owned = std::make_unique<std::function<void()>>(std::move(task));
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, owned.release(), nullptr);
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runTask, owned.release(), nullptr);
 }
 
 void WebKitShell::emit(std::string_view event, const Json& payload) {
-  std::string script = event_delivery_script(event, dump(payload));
-  run_on_window_thread([this, script = std::move(script)] {
+  std::string script = eventDeliveryScript(event, dump(payload));
+  runOnWindowThread([this, script = std::move(script)] {
     if (view_ == nullptr) return;
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
-bool WebKitShell::focus_window(std::string_view label) {
+bool WebKitShell::focusWindow(std::string_view label) {
   auto found = windows_.find(label);
   if (found == windows_.end()) return false;
   gtk_window_deiconify(found->second);
@@ -104,7 +104,7 @@ bool WebKitShell::focus_window(std::string_view label) {
   return true;
 }
 
-std::string WebKitShell::open_in_browser(const std::string& url) {
+std::string WebKitShell::openInBrowser(const std::string& url) {
   GError* failure = nullptr;
   if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &failure)) return {};
   std::string text = failure != nullptr ? failure->message : "unable to open the address";
@@ -114,24 +114,24 @@ std::string WebKitShell::open_in_browser(const std::string& url) {
 
 void WebKitShell::answer(WebKitScriptMessageReply* reply, JSCContext* js,
                          const CommandResult& result) {
-  const std::string envelope = reply_envelope(result.is_ok(), dump(result.value()));
+  const std::string envelope = replyEnvelope(result.isOk(), dump(result.value()));
   JSCValue* value = jsc_value_new_string(js, envelope.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }
 
-gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* message,
-                                 WebKitScriptMessageReply* reply, gpointer data) {
+gboolean WebKitShell::onMessage(WebKitUserContentManager*, JSCValue* message,
+                                WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<WebKitShell*>(data);
   JSCContext* js = jsc_value_get_context(message);
   auto refuse = [&](std::string text) {
-    self->answer(reply, js, CommandResult::error(Json(std::move(text))));
+    self->answer(reply, js, CommandResult::fail(Json(std::move(text))));
     return TRUE;
   };
 
   // Only the bridge script of the app's own page in the main frame knows the token.
   const char* page = self->view_ != nullptr ? webkit_web_view_get_uri(self->view_) : nullptr;
-  if (page == nullptr || !self->is_trusted(page) || !jsc_value_is_string(message)) {
+  if (page == nullptr || !self->isTrusted(page) || !jsc_value_is_string(message)) {
     return refuse("command refused: not sent by the app's own page");
   }
   g_autofree char* text = jsc_value_to_string(message);
@@ -147,13 +147,12 @@ gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* message,
       return refuse("opening an address with a chosen application is not allowed");
     }
     const std::string url = parsed["url"].get<std::string>();
-    if (!self->context_.opener_scope || !self->context_.opener_scope(url)) {
+    if (!self->context_.openerScope || !self->context_.openerScope(url)) {
       return refuse("not allowed to open url " + url);
     }
-    const std::string failure = self->open_in_browser(url);
-    self->answer(
-        reply, js,
-        failure.empty() ? CommandResult::ok(nullptr) : CommandResult::error(Json(failure)));
+    const std::string failure = self->openInBrowser(url);
+    self->answer(reply, js,
+                 failure.empty() ? CommandResult::ok(nullptr) : CommandResult::fail(Json(failure)));
     return TRUE;
   }
   if (kind != "invoke" || !parsed["cmd"].is_string()) return refuse("malformed command message");
@@ -163,42 +162,42 @@ gboolean WebKitShell::on_message(WebKitUserContentManager*, JSCValue* message,
   g_object_ref(js);
   auto respond = [self, reply, js](CommandResult result) {
     auto shared = std::make_shared<CommandResult>(std::move(result));
-    self->run_on_window_thread([self, reply, js, shared] {
+    self->runOnWindowThread([self, reply, js, shared] {
       self->answer(reply, js, *shared);
       webkit_script_message_reply_unref(reply);
       g_object_unref(js);
     });
   };
   const Json args = parsed.contains("args") ? parsed["args"] : Json::object();
-  self->on_command_(parsed["cmd"].get<std::string>(), args, std::move(respond));
+  self->onCommand_(parsed["cmd"].get<std::string>(), args, std::move(respond));
   return TRUE;
 }
 
-void WebKitShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+void WebKitShell::onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<WebKitShell*>(data);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  if (url_origin(uri) != self->context_.app_origin) {
+  if (urlOrigin(uri) != self->context_.appOrigin) {
     GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
     webkit_uri_scheme_request_finish_error(request, failure);
     g_error_free(failure);
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
-  ServedFile file = serve_asset(self->context_.assets, path != nullptr ? path : "",
-                                self->context_.content_security_policy);
+  ServedFile file = serveAsset(self->context_.assets, path != nullptr ? path : "",
+                               self->context_.contentSecurityPolicy);
 
   GBytes* bytes = g_bytes_new(file.body.data(), file.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(file.body.size()));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(file.status), nullptr);
-  const std::string mime = file.content_type.substr(0, file.content_type.find(';'));
+  const std::string mime = file.contentType.substr(0, file.contentType.find(';'));
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", file.content_type.c_str());
-  if (!file.content_security_policy.empty()) {
+  soup_message_headers_append(headers, "Content-Type", file.contentType.c_str());
+  if (!file.contentSecurityPolicy.empty()) {
     soup_message_headers_append(headers, "Content-Security-Policy",
-                                file.content_security_policy.c_str());
+                                file.contentSecurityPolicy.c_str());
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -207,8 +206,8 @@ void WebKitShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer da
   g_bytes_unref(bytes);
 }
 
-gboolean WebKitShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                       WebKitPolicyDecisionType type, gpointer data) {
+gboolean WebKitShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<WebKitShell*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -220,7 +219,7 @@ gboolean WebKitShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   const std::string target = uri != nullptr ? uri : "";
   // The window stays on the app's own pages and never opens a second one.
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      (self->is_trusted(target) || target == "about:blank")) {
+      (self->isTrusted(target) || target == "about:blank")) {
     return FALSE;
   }
   webkit_policy_decision_ignore(decision);
@@ -228,28 +227,28 @@ gboolean WebKitShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   const bool followed =
       webkit_navigation_action_is_user_gesture(action) ||
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (followed && self->context_.opener_scope && self->context_.opener_scope(target)) {
-    const std::string failure = self->open_in_browser(target);
+  if (followed && self->context_.openerScope && self->context_.openerScope(target)) {
+    const std::string failure = self->openInBrowser(target);
     if (!failure.empty()) g_warning("opening %s failed: %s", target.c_str(), failure.c_str());
   }
   return TRUE;
 }
 
-void WebKitShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
-                                        gpointer data) {
+void WebKitShell::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session,
+                                      gpointer data) {
   auto* self = static_cast<WebKitShell*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, self->context_.identity.product_name.c_str());
+  webkit_application_info_set_name(info, self->context_.identity.productName.c_str());
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(self->context_.identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
   webkit_application_info_set_version(info, static_cast<guint64>(major),
                                       static_cast<guint64>(minor), static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationCreateView), self);
 }
 
-WebKitWebView* WebKitShell::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+WebKitWebView* WebKitShell::onAutomationCreateView(WebKitAutomationSession*, gpointer data) {
   return static_cast<WebKitShell*>(data)->view_;
 }
 
@@ -260,9 +259,9 @@ constexpr const char* kFirstPaintProbe =
     "(() => { const p = performance.getEntriesByType('paint'); "
     "return p.length ? String(performance.timeOrigin + p[0].startTime) : ''; })()";
 
-gboolean probe_first_paint(gpointer data);
+gboolean probeFirstPaint(gpointer data);
 
-void on_first_paint_probed(GObject* source, GAsyncResult* result, gpointer) {
+void onFirstPaintProbed(GObject* source, GAsyncResult* result, gpointer) {
   auto* view = WEBKIT_WEB_VIEW(source);
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(view, result, nullptr);
   g_autofree char* text = value != nullptr ? jsc_value_to_string(value) : nullptr;
@@ -272,68 +271,68 @@ void on_first_paint_probed(GObject* source, GAsyncResult* result, gpointer) {
     std::fflush(stderr);
     return;
   }
-  g_timeout_add(10, probe_first_paint, view);
+  g_timeout_add(10, probeFirstPaint, view);
 }
 
-gboolean probe_first_paint(gpointer data) {
+gboolean probeFirstPaint(gpointer data) {
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(data), kFirstPaintProbe, -1, nullptr, nullptr,
-                                      nullptr, on_first_paint_probed, nullptr);
+                                      nullptr, onFirstPaintProbed, nullptr);
   return G_SOURCE_REMOVE;
 }
 
-void WebKitShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+void WebKitShell::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   static bool reported = false;
   if (event != WEBKIT_LOAD_FINISHED || reported) return;
   reported = true;
-  probe_first_paint(view);
+  probeFirstPaint(view);
 }
 
-int WebKitShell::run(const ShellContext& context, CommandHandler on_command, std::string& error) {
+int WebKitShell::run(const ShellContext& context, CommandHandler onCommand, std::string& error) {
   context_ = context;
-  on_command_ = std::move(on_command);
+  onCommand_ = std::move(onCommand);
 
   if (!gtk_init_check(nullptr, nullptr)) {
     error = "unable to open a display for the window";
     return 101;
   }
-  g_set_application_name(context_.identity.product_name.c_str());
+  g_set_application_name(context_.identity.productName.c_str());
 
-  const std::string data = data_dir(context_.identity.identifier).string();
-  const std::string cache = (cache_dir(context_.identity.identifier) / "webkit").string();
+  const std::string data = dataDir(context_.identity.identifier).string();
+  const std::string cache = (cacheDir(context_.identity.identifier) / "webkit").string();
   WebKitWebsiteDataManager* storage = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(storage);
+  WebKitWebContext* webContext = webkit_web_context_new_with_website_data_manager(storage);
   g_object_unref(storage);
 
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-  webkit_web_context_register_uri_scheme(web_context, kScheme, on_scheme_request, this, nullptr);
+  webkit_web_context_register_uri_scheme(webContext, kScheme, onSchemeRequest, this, nullptr);
   if (context_.automation) {
-    webkit_web_context_set_automation_allowed(web_context, TRUE);
-    g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), this);
+    webkit_web_context_set_automation_allowed(webContext, TRUE);
+    g_signal_connect(webContext, "automation-started", G_CALLBACK(onAutomationStarted), this);
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string bridge = bridge_script(kChannel, token_, context_.link_handling);
+  const std::string bridge = bridgeScript(kChannel, token_, context_.linkHandling);
   WebKitUserScript* script =
       webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  g_signal_connect(content, "script-message-with-reply-received::murra", G_CALLBACK(on_message),
+  g_signal_connect(content, "script-message-with-reply-received::murra", G_CALLBACK(onMessage),
                    this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,
                                                                          nullptr);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content,
-      "is-controlled-by-automation", context_.automation ? TRUE : FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager", content,
+                   "is-controlled-by-automation", context_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   if (const char* report = g_getenv("MURRA_REPORT_FIRST_PAINT");
       report != nullptr && report[0] == '1') {
-    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
   }
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -342,8 +341,8 @@ int WebKitShell::run(const ShellContext& context, CommandHandler on_command, std
   gtk_window_set_role(window, context_.window.label.c_str());
   gtk_window_set_default_size(window, context_.window.width, context_.window.height);
   GdkGeometry limits{};
-  limits.min_width = context_.window.min_width;
-  limits.min_height = context_.window.min_height;
+  limits.min_width = context_.window.minWidth;
+  limits.min_height = context_.window.minHeight;
   gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   windows_.emplace(context_.window.label, window);
@@ -355,16 +354,16 @@ int WebKitShell::run(const ShellContext& context, CommandHandler on_command, std
                    }),
                    this);
 
-  webkit_web_view_load_uri(view_, context_.start_url.c_str());
+  webkit_web_view_load_uri(view_, context_.startUrl.c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   gtk_main();
-  g_object_unref(web_context);
+  g_object_unref(webContext);
   return 0;
 }
 
 }  // namespace
 
-std::unique_ptr<WindowShell> make_window_shell() { return std::make_unique<WebKitShell>(); }
+std::unique_ptr<WindowShell> makeWindowShell() { return std::make_unique<WebKitShell>(); }
 
 }  // namespace murra

@@ -10,6 +10,8 @@
 namespace murra::runner {
 namespace {
 
+using testing::answerOf;
+
 using namespace std::chrono_literals;
 using testing::FakeWorld;
 
@@ -31,7 +33,7 @@ TEST(RunnerContainer, ComputerIdsAndTokens) {
       {"pd_abcdefghij0123456789", false},
       {"pc_abcdefghij0123456789a", false},
   };
-  for (const auto& c : ids) EXPECT_EQ(valid_computer_id(c.text), c.valid) << c.text;
+  for (const auto& c : ids) EXPECT_EQ(validComputerId(c.text), c.valid) << c.text;
 
   const IdCase tokens[] = {
       {token, true},
@@ -40,8 +42,8 @@ TEST(RunnerContainer, ComputerIdsAndTokens) {
       {"mrx_" + std::string(43, 'a'), false},
       {"mrr_" + std::string(43, '9'), true},
   };
-  for (const auto& c : tokens) EXPECT_EQ(valid_runner_token(c.text, "mrr_"), c.valid) << c.text;
-  EXPECT_FALSE(valid_runner_token("MRR_" + std::string(43, 'a'), "MRR_"));
+  for (const auto& c : tokens) EXPECT_EQ(validRunnerToken(c.text, "mrr_"), c.valid) << c.text;
+  EXPECT_FALSE(validRunnerToken("MRR_" + std::string(43, 'a'), "MRR_"));
 }
 
 TEST(RunnerContainer, AllowedAddressesAndTheirContainerForm) {
@@ -51,7 +53,7 @@ TEST(RunnerContainer, AllowedAddressesAndTheirContainerForm) {
     std::string result;  // the container URL, or the failure's detail
     bool allowed;
   };
-  const std::string long_url = "https://evil.example/" + std::string(100, 'p');
+  const std::string longUrl = "https://evil.example/" + std::string(100, 'p');
   const Case cases[] = {
       {"http://127.0.0.1:8787///", Kind::docker, "http://host.docker.internal:8787", true},
       {"http://127.0.0.1:8787", Kind::podman, "http://host.containers.internal:8787", true},
@@ -61,18 +63,18 @@ TEST(RunnerContainer, AllowedAddressesAndTheirContainerForm) {
       {"http://127.0.0.1:8788/", Kind::docker, "http://127.0.0.1:8788", false},
       {"https://127.0.0.1:8787", Kind::docker, "https://127.0.0.1:8787", false},
       {base + "/api", Kind::docker, base + "/api", false},
-      {long_url, Kind::docker, long_url.substr(0, 80), false},
+      {longUrl, Kind::docker, longUrl.substr(0, 80), false},
       {"", Kind::docker, "", false},
   };
   for (const auto& c : cases) {
-    const auto result = container_url(c.url, c.kind, base);
+    const auto result = containerUrl(c.url, c.kind, base);
     if (c.allowed) {
-      ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.url;
-      EXPECT_EQ(std::get<std::string>(result), c.result);
+      ASSERT_TRUE(result.isOk()) << c.url;
+      EXPECT_EQ(result.value(), c.result);
     } else {
-      ASSERT_TRUE(std::holds_alternative<Failure>(result)) << c.url;
-      EXPECT_EQ(std::get<Failure>(result).code, "url_not_allowed");
-      EXPECT_EQ(std::get<Failure>(result).detail, c.result);
+      ASSERT_TRUE(!result.isOk()) << c.url;
+      EXPECT_EQ(result.error().code, "url_not_allowed");
+      EXPECT_EQ(result.error().detail, c.result);
     }
   }
 }
@@ -91,24 +93,24 @@ TEST(RunnerContainer, ListingLines) {
       {"murra-runner-" + id + " running", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_local(c.line), c.parsed) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(parseLocal(c.line), c.parsed) << c.line;
 }
 
 TEST(RunnerContainer, TheTokenIsMaskedInErrorDetails) {
   const std::string text = "  error: token " + token + " refused (" + token + ")\n";
-  EXPECT_EQ(error_detail(text, token), "error: token mrr_\u2026 refused (mrr_\u2026)");
-  EXPECT_EQ(error_detail(std::string(700, 'e'), token), std::string(600, 'e'));
+  EXPECT_EQ(errorDetail(text, token), "error: token mrr_\u2026 refused (mrr_\u2026)");
+  EXPECT_EQ(errorDetail(std::string(700, 'e'), token), std::string(600, 'e'));
 }
 
 // A world with a running engine, staged build files and the image present.
 void ready(FakeWorld& world, const std::string& tool) {
   world.install(tool);
-  world.set_version(tool, "27.1.1");
-  world.write_build_files("FROM node:22-alpine\n", "console.log(1)\n");
-  world.write_state(tool, "images", image + "\n");
+  world.setVersion(tool, "27.1.1");
+  world.writeBuildFiles("FROM node:22-alpine\n", "console.log(1)\n");
+  world.writeState(tool, "images", image + "\n");
 }
 
-Json start_args(const std::string& url) {
+Json startArgs(const std::string& url) {
   return {{"computerId", id}, {"token", token}, {"url", url}};
 }
 
@@ -116,8 +118,8 @@ TEST(RunnerStart, RunLineForEachEngineAndAddress) {
   struct Case {
     std::string tool;
     std::string url;
-    bool add_host;
-    std::string murra_url;
+    bool addHost;
+    std::string murraUrl;
   };
   const Case cases[] = {
       {"docker", "http://127.0.0.1:8787///", true, "http://host.docker.internal:8787"},
@@ -128,10 +130,9 @@ TEST(RunnerStart, RunLineForEachEngineAndAddress) {
   for (const auto& c : cases) {
     FakeWorld world;
     ready(world, c.tool);
-    const auto result =
-        start(world.host(linux_runner_profile()), world.context(), start_args(c.url));
-    ASSERT_TRUE(result.is_ok()) << result.value().dump();
-    EXPECT_EQ(result.value(), nullptr);
+    const auto result = start(world.host(linuxRunnerProfile()), world.context(), startArgs(c.url));
+    ASSERT_TRUE(result.isOk()) << answerOf(result).dump();
+    EXPECT_EQ(answerOf(result), nullptr);
     const auto calls = world.calls(c.tool);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].args[0], "version");
@@ -142,8 +143,8 @@ TEST(RunnerStart, RunLineForEachEngineAndAddress) {
                                       "--restart", "unless-stopped",
                                       "--label",   "de.orvex.murra.computer=" + id,
                                       "--label",   "com.centurylinklabs.watchtower.enable=false"};
-    if (c.add_host) expected.push_back("--add-host=host.docker.internal:host-gateway");
-    for (const std::string& arg : {std::string("-e"), "MURRA_URL=" + c.murra_url, std::string("-e"),
+    if (c.addHost) expected.push_back("--add-host=host.docker.internal:host-gateway");
+    for (const std::string& arg : {std::string("-e"), "MURRA_URL=" + c.murraUrl, std::string("-e"),
                                    std::string("MURRA_RUNNER_TOKEN"), std::string("-v"),
                                    "murra-work-" + id + ":/work", image}) {
       expected.push_back(arg);
@@ -172,18 +173,18 @@ TEST(RunnerStart, FailuresInTheirOrder) {
        {{"computerId", id}, {"token", token.substr(1)}, {"url", base}},
        R"({"code":"invalid_input","detail":""})",
        {}},
-      {"no engine", [](FakeWorld&) {}, start_args(base), R"({"code":"no_engine","detail":""})", {}},
+      {"no engine", [](FakeWorld&) {}, startArgs(base), R"({"code":"no_engine","detail":""})", {}},
       {"address not allowed, nothing staged",
        [](FakeWorld& w) { ready(w, "docker"); },
-       start_args("http://127.0.0.1:8788//"),
+       startArgs("http://127.0.0.1:8788//"),
        R"({"code":"url_not_allowed","detail":"http://127.0.0.1:8788"})",
        {"version"}},
       {"no image",
        [](FakeWorld& w) {
          ready(w, "docker");
-         w.write_state("docker", "images", "");
+         w.writeState("docker", "images", "");
        },
-       start_args(base),
+       startArgs(base),
        R"({"code":"no_image","detail":""})",
        {"version", "image"}},
       {"missing build files",
@@ -191,25 +192,25 @@ TEST(RunnerStart, FailuresInTheirOrder) {
          ready(w, "docker");
          std::filesystem::remove(w.root() / "resources" / "runner" / "Dockerfile");
        },
-       start_args(base),
+       startArgs(base),
        R"({"code":"no_files","detail":"Dockerfile: No such file or directory"})",
        {"version"}},
       {"the engine echoes the token",
        [](FakeWorld& w) {
          ready(w, "docker");
-         w.write_state("docker", "run-script",
-                       "echo \"  invalid token $MURRA_RUNNER_TOKEN for $name  \" >&2; exit 125\n");
+         w.writeState("docker", "run-script",
+                      "echo \"  invalid token $MURRA_RUNNER_TOKEN for $name  \" >&2; exit 125\n");
        },
-       start_args(base),
+       startArgs(base),
        R"({"code":"start_failed","detail":"invalid token mrr_… for murra-runner-)" + id + R"("})",
        {"version", "image", "rm", "run"}},
   };
   for (const auto& c : cases) {
     FakeWorld world;
     c.setup(world);
-    const auto result = start(world.host(linux_runner_profile()), world.context(), c.args);
-    ASSERT_FALSE(result.is_ok()) << c.name;
-    EXPECT_EQ(result.value().dump(), c.error) << c.name;
+    const auto result = start(world.host(linuxRunnerProfile()), world.context(), c.args);
+    ASSERT_FALSE(result.isOk()) << c.name;
+    EXPECT_EQ(answerOf(result).dump(), c.error) << c.name;
     std::vector<std::string> seen;
     for (const auto& call : world.calls("docker")) seen.push_back(call.args.at(0));
     EXPECT_EQ(seen, c.calls) << c.name;
@@ -222,28 +223,28 @@ TEST(RunnerStart, FailuresInTheirOrder) {
 TEST(RunnerStart, ARunThatDoesNotFinishIsATimeout) {
   FakeWorld world;
   ready(world, "docker");
-  world.write_state("docker", "run-script", "exec sleep 600\n");
-  RunnerHost host = world.host(linux_runner_profile());
+  world.writeState("docker", "run-script", "exec sleep 600\n");
+  RunnerHost host = world.host(linuxRunnerProfile());
   host.limits.container = 500ms;
-  const auto result = start(host, world.context(), start_args(base));
-  EXPECT_EQ(result.value().dump(), R"({"code":"start_failed","detail":"timeout"})");
+  const auto result = start(host, world.context(), startArgs(base));
+  EXPECT_EQ(answerOf(result).dump(), R"({"code":"start_failed","detail":"timeout"})");
 }
 
 TEST(RunnerStart, AnOldContainerIsReplaced) {
   FakeWorld world;
   ready(world, "docker");
-  world.write_state("docker", "containers/murra-runner-" + id, "exited");
-  const auto result = start(world.host(linux_runner_profile()), world.context(), start_args(base));
-  EXPECT_TRUE(result.is_ok()) << result.value().dump();
-  EXPECT_EQ(testing::read_text(world.state("docker") / "containers" / ("murra-runner-" + id)),
+  world.writeState("docker", "containers/murra-runner-" + id, "exited");
+  const auto result = start(world.host(linuxRunnerProfile()), world.context(), startArgs(base));
+  EXPECT_TRUE(result.isOk()) << answerOf(result).dump();
+  EXPECT_EQ(testing::readText(world.state("docker") / "containers" / ("murra-runner-" + id)),
             "running\n");
 }
 
 TEST(RunnerResume, StartsTheExistingContainerOrSaysWhyNot) {
   struct Case {
     std::string name;
-    std::string container_state;  // empty: no container
-    std::string start_script;
+    std::string containerState;  // empty: no container
+    std::string startScript;
     std::string result;
   };
   const std::vector<Case> cases = {
@@ -257,14 +258,14 @@ TEST(RunnerResume, StartsTheExistingContainerOrSaysWhyNot) {
   for (const auto& c : cases) {
     FakeWorld world;
     world.install("podman");
-    world.set_version("podman", "5.0.0");
-    if (!c.container_state.empty()) {
-      world.write_state("podman", "containers/murra-runner-" + id, c.container_state);
+    world.setVersion("podman", "5.0.0");
+    if (!c.containerState.empty()) {
+      world.writeState("podman", "containers/murra-runner-" + id, c.containerState);
     }
-    if (!c.start_script.empty()) world.write_state("podman", "start-script", c.start_script);
+    if (!c.startScript.empty()) world.writeState("podman", "start-script", c.startScript);
     const auto result =
-        resume(world.host(linux_runner_profile()), world.context(), {{"computerId", id}});
-    EXPECT_EQ(result.value().dump(), c.result) << c.name;
+        resume(world.host(linuxRunnerProfile()), world.context(), {{"computerId", id}});
+    EXPECT_EQ(answerOf(result).dump(), c.result) << c.name;
     const auto calls = world.calls("podman");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].args, (std::vector<std::string>{"start", "murra-runner-" + id}));
@@ -289,13 +290,13 @@ TEST(RunnerRemoveAndLocal, NeverFailBecauseOfTheEngine) {
   for (const auto& c : cases) {
     FakeWorld world;
     if (c.installed) world.install("docker");
-    if (c.running) world.set_version("docker", "27.1.1");
-    if (c.container) world.write_state("docker", "containers/murra-runner-" + id, "Exited");
-    world.write_state("docker", "ps-extra", "some-other\trunning\nmurra-runner-pc_bad\trunning\n");
-    const RunnerHost host = world.host(linux_runner_profile());
-    EXPECT_EQ(local(host, world.context(), Json::object()).value().dump(), c.listed) << c.name;
+    if (c.running) world.setVersion("docker", "27.1.1");
+    if (c.container) world.writeState("docker", "containers/murra-runner-" + id, "Exited");
+    world.writeState("docker", "ps-extra", "some-other\trunning\nmurra-runner-pc_bad\trunning\n");
+    const RunnerHost host = world.host(linuxRunnerProfile());
+    EXPECT_EQ(answerOf(local(host, world.context(), Json::object())).dump(), c.listed) << c.name;
     const auto removed = remove(host, world.context(), {{"computerId", id}});
-    ASSERT_TRUE(removed.is_ok());
+    ASSERT_TRUE(removed.isOk());
     EXPECT_EQ(removed.value(), c.removed) << c.name;
     for (const auto& call : world.calls("docker")) {
       if (!c.running) {
@@ -304,8 +305,8 @@ TEST(RunnerRemoveAndLocal, NeverFailBecauseOfTheEngine) {
     }
   }
   FakeWorld world;
-  EXPECT_EQ(remove(world.host(linux_runner_profile()), world.context(), {{"computerId", "pc_"}})
-                .value()
+  EXPECT_EQ(remove(world.host(linuxRunnerProfile()), world.context(), {{"computerId", "pc_"}})
+                .error()
                 .dump(),
             R"({"code":"invalid_input","detail":""})");
 }
@@ -313,8 +314,8 @@ TEST(RunnerRemoveAndLocal, NeverFailBecauseOfTheEngine) {
 TEST(RunnerRemoveAndLocal, TheListingLineIsExact) {
   FakeWorld world;
   world.install("docker");
-  world.set_version("docker", "27.1.1");
-  local(world.host(linux_runner_profile()), world.context(), Json::object());
+  world.setVersion("docker", "27.1.1");
+  static_cast<void>(local(world.host(linuxRunnerProfile()), world.context(), Json::object()));
   const auto calls = world.calls("docker");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].args,

@@ -18,25 +18,27 @@
 namespace murra::runner {
 namespace {
 
+using testing::answerOf;
+
 using namespace std::chrono_literals;
 using testing::FakeWorld;
-using testing::read_text;
+using testing::readText;
 
 // A program standing in for `open` or `systemctl`: records its arguments, then waits until
 // the test releases it, so the command's answer provably does not wait for it.
-std::filesystem::path install_recorder(FakeWorld& world, const std::string& name) {
+std::filesystem::path installRecorder(FakeWorld& world, const std::string& name) {
   const auto path = world.root() / "programs" / name;
-  testing::write_text(path,
-                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
-                      "while [ ! -e \"$0.release\" ]; do sleep 0.05; done\n"
-                      "echo done > \"$0.done\"\n");
+  testing::writeText(path,
+                     "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                     "while [ ! -e \"$0.release\" ]; do sleep 0.05; done\n"
+                     "echo done > \"$0.done\"\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   return path;
 }
 
-std::string wait_for_file(const std::filesystem::path& path) {
+std::string waitForFile(const std::filesystem::path& path) {
   for (int attempt = 0; attempt < 500; ++attempt) {
-    const std::string text = read_text(path);
+    const std::string text = readText(path);
     if (!text.empty()) return text;
     std::this_thread::sleep_for(20ms);
   }
@@ -45,8 +47,8 @@ std::string wait_for_file(const std::filesystem::path& path) {
 
 // Lets a waiting stand-in end and waits until it did, so nothing outlives the test.
 void release(const std::filesystem::path& program) {
-  testing::write_text(program.string() + ".release", "");
-  EXPECT_EQ(wait_for_file(program.string() + ".done"), "done\n");
+  testing::writeText(program.string() + ".release", "");
+  EXPECT_EQ(waitForFile(program.string() + ".done"), "done\n");
 }
 
 // A listening Unix socket at `path` for as long as it lives.
@@ -70,10 +72,10 @@ class Listener {
 TEST(RunnerEngineStart, ARunningEngineStartsNothing) {
   FakeWorld world;
   world.install("podman");
-  world.set_version("podman", "5.0.0");
+  world.setVersion("podman", "5.0.0");
   const auto result =
-      start_engine(world.host(macos_runner_profile()), world.context(), Json::object());
-  EXPECT_EQ(result.value(), nullptr);
+      startEngine(world.host(macosRunnerProfile()), world.context(), Json::object());
+  EXPECT_EQ(answerOf(result), nullptr);
   const auto calls = world.calls("podman");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].args[0], "version");
@@ -82,19 +84,19 @@ TEST(RunnerEngineStart, ARunningEngineStartsNothing) {
 TEST(RunnerEngineStart, NoEngineIsReported) {
   FakeWorld world;
   const auto result =
-      start_engine(world.host(macos_runner_profile()), world.context(), Json::object());
-  EXPECT_EQ(result.value().dump(), R"({"code":"no_engine","detail":""})");
+      startEngine(world.host(macosRunnerProfile()), world.context(), Json::object());
+  EXPECT_EQ(answerOf(result).dump(), R"({"code":"no_engine","detail":""})");
 }
 
 TEST(RunnerEngineStart, MacPodmanStartsItsMachineWithThePrefixedPath) {
   FakeWorld world;
   world.install("podman");
-  world.write_state("podman", "start-script",
-                    "while [ ! -e \"$state/release\" ]; do sleep 0.05; done\n"
-                    "echo done > \"$state/done\"\n");
+  world.writeState("podman", "start-script",
+                   "while [ ! -e \"$state/release\" ]; do sleep 0.05; done\n"
+                   "echo done > \"$state/done\"\n");
   const auto result =
-      start_engine(world.host(macos_runner_profile()), world.context(), Json::object());
-  EXPECT_EQ(result.value(), nullptr);
+      startEngine(world.host(macosRunnerProfile()), world.context(), Json::object());
+  EXPECT_EQ(answerOf(result), nullptr);
   // Answered while the machine start is still running.
   std::vector<testing::Call> calls;
   for (int attempt = 0; attempt < 200 && calls.size() < 2; ++attempt) {
@@ -105,81 +107,81 @@ TEST(RunnerEngineStart, MacPodmanStartsItsMachineWithThePrefixedPath) {
   EXPECT_EQ(calls[1].args, (std::vector<std::string>{"machine", "start"}));
   EXPECT_TRUE(calls[1].env.at("PATH").starts_with(world.bin().string() +
                                                   ":/usr/local/bin:/opt/homebrew/bin:"));
-  world.write_state("podman", "release", "");
-  EXPECT_EQ(wait_for_file(world.state("podman") / "done"), "done\n");
+  world.writeState("podman", "release", "");
+  EXPECT_EQ(waitForFile(world.state("podman") / "done"), "done\n");
 }
 
 TEST(RunnerEngineStart, MacDockerOpensDockerDesktopPlainly) {
   FakeWorld world;
   world.install("docker");
-  RunnerHost host = world.host(macos_runner_profile());
-  EXPECT_EQ(macos_runner_profile().docker_start.program, "/usr/bin/open");
-  host.profile.docker_start.program = install_recorder(world, "open").string();
-  const auto result = start_engine(host, world.context(), Json::object());
-  EXPECT_EQ(result.value(), nullptr);
-  EXPECT_EQ(wait_for_file(host.profile.docker_start.program + ".args"), "-a\nDocker\n");
-  release(host.profile.docker_start.program);
+  RunnerHost host = world.host(macosRunnerProfile());
+  EXPECT_EQ(macosRunnerProfile().dockerStart.program, "/usr/bin/open");
+  host.profile.dockerStart.program = installRecorder(world, "open").string();
+  const auto result = startEngine(host, world.context(), Json::object());
+  EXPECT_EQ(answerOf(result), nullptr);
+  EXPECT_EQ(waitForFile(host.profile.dockerStart.program + ".args"), "-a\nDocker\n");
+  release(host.profile.dockerStart.program);
 }
 
 TEST(RunnerEngineStart, LinuxDockerDesktopStartsThroughItsUserService) {
   FakeWorld world;
   world.install("docker");
-  RunnerHost host = world.host(linux_runner_profile());
-  testing::write_text(world.root() / "docker-desktop.service", "[Unit]\n");
-  host.profile.docker_desktop_markers = {(world.root() / "docker-desktop.service").string()};
-  host.profile.docker_start.program = install_recorder(world, "systemctl").string();
-  const auto result = start_engine(host, world.context(), Json::object());
-  EXPECT_EQ(result.value(), nullptr);
-  EXPECT_EQ(wait_for_file(host.profile.docker_start.program + ".args"),
+  RunnerHost host = world.host(linuxRunnerProfile());
+  testing::writeText(world.root() / "docker-desktop.service", "[Unit]\n");
+  host.profile.dockerDesktopMarkers = {(world.root() / "docker-desktop.service").string()};
+  host.profile.dockerStart.program = installRecorder(world, "systemctl").string();
+  const auto result = startEngine(host, world.context(), Json::object());
+  EXPECT_EQ(answerOf(result), nullptr);
+  EXPECT_EQ(waitForFile(host.profile.dockerStart.program + ".args"),
             "--user\nstart\ndocker-desktop\n");
-  release(host.profile.docker_start.program);
+  release(host.profile.dockerStart.program);
 }
 
 TEST(RunnerEngineStart, LinuxSystemDaemonCannotBeStartedAndTheDetailSaysWhy) {
   FakeWorld world;
   world.install("docker");
-  RunnerHost host = world.host(linux_runner_profile());
-  const std::string socket_path = (world.root() / "docker.sock").string();
-  host.profile.docker_socket = socket_path;
+  RunnerHost host = world.host(linuxRunnerProfile());
+  const std::string socketPath = (world.root() / "docker.sock").string();
+  host.profile.dockerSocket = socketPath;
 
-  auto result = start_engine(host, world.context(), Json::object());
-  EXPECT_EQ(result.value()["code"], "start_failed");
-  EXPECT_NE(result.value()["detail"].get<std::string>().find("administrator rights"),
+  auto result = startEngine(host, world.context(), Json::object());
+  EXPECT_EQ(answerOf(result)["code"], "start_failed");
+  EXPECT_NE(answerOf(result)["detail"].get<std::string>().find("administrator rights"),
             std::string::npos);
 
   {
-    Listener daemon(socket_path);
-    result = start_engine(host, world.context(), Json::object());
-    EXPECT_NE(result.value()["detail"].get<std::string>().find("accepts connections"),
+    Listener daemon(socketPath);
+    result = startEngine(host, world.context(), Json::object());
+    EXPECT_NE(answerOf(result)["detail"].get<std::string>().find("accepts connections"),
               std::string::npos);
   }
 
-  host.docker_host = "tcp://10.0.0.5:2375";
-  result = start_engine(host, world.context(), Json::object());
-  EXPECT_NE(result.value()["detail"].get<std::string>().find("tcp://10.0.0.5:2375"),
+  host.dockerHost = "tcp://10.0.0.5:2375";
+  result = startEngine(host, world.context(), Json::object());
+  EXPECT_NE(answerOf(result)["detail"].get<std::string>().find("tcp://10.0.0.5:2375"),
             std::string::npos);
 }
 
 TEST(RunnerEngineStart, ASocketThisUserMayNotUseIsToldApartFromAStoppedDaemon) {
   FakeWorld world;
-  const std::string socket_path = (world.root() / "docker.sock").string();
-  Listener daemon(socket_path);
-  ::chmod(socket_path.c_str(), 0600);
+  const std::string socketPath = (world.root() / "docker.sock").string();
+  Listener daemon(socketPath);
+  ::chmod(socketPath.c_str(), 0600);
   ::chmod(world.root().c_str(), 0755);
-  ASSERT_EQ(probe_daemon_socket(socket_path), DaemonSocket::answering);
+  ASSERT_EQ(probeDaemonSocket(socketPath), DaemonSocket::answering);
   // As an ordinary user, the way a person outside the group docker meets the system daemon.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
-    const DaemonSocket seen = probe_daemon_socket(socket_path);
+    const DaemonSocket seen = probeDaemonSocket(socketPath);
     ::_exit(seen == DaemonSocket::denied ? 0 : 10 + static_cast<int>(seen));
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(probe_daemon_socket((world.root() / "absent.sock").string()), DaemonSocket::stopped);
+  EXPECT_EQ(probeDaemonSocket((world.root() / "absent.sock").string()), DaemonSocket::stopped);
 }
 
 TEST(RunnerEngineStart, StartersThatCannotLaunchFail) {
@@ -187,21 +189,21 @@ TEST(RunnerEngineStart, StartersThatCannotLaunchFail) {
     std::string name;
     RunnerProfile profile;
     std::string tool;
-    std::string detail_part;
+    std::string detailPart;
   };
-  RunnerProfile mac = macos_runner_profile();
-  mac.docker_start.program = "/nonexistent/open";
+  RunnerProfile mac = macosRunnerProfile();
+  mac.dockerStart.program = "/nonexistent/open";
   const Case cases[] = {
       {"mac open missing", mac, "docker", "No such file or directory"},
-      {"linux podman needs no machine", linux_runner_profile(), "podman", "needs no machine"},
+      {"linux podman needs no machine", linuxRunnerProfile(), "podman", "needs no machine"},
   };
   for (const auto& c : cases) {
     FakeWorld world;
     world.install(c.tool);
-    const auto result = start_engine(world.host(c.profile), world.context(), Json::object());
-    EXPECT_EQ(result.value()["code"], "start_failed") << c.name;
-    EXPECT_NE(result.value()["detail"].get<std::string>().find(c.detail_part), std::string::npos)
-        << c.name << ": " << result.value().dump();
+    const auto result = startEngine(world.host(c.profile), world.context(), Json::object());
+    EXPECT_EQ(answerOf(result)["code"], "start_failed") << c.name;
+    EXPECT_NE(answerOf(result)["detail"].get<std::string>().find(c.detailPart), std::string::npos)
+        << c.name << ": " << answerOf(result).dump();
   }
 }
 

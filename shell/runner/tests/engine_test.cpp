@@ -10,6 +10,8 @@
 namespace murra::runner {
 namespace {
 
+using testing::answerOf;
+
 using namespace std::chrono_literals;
 using testing::FakeWorld;
 
@@ -27,13 +29,13 @@ struct DetectionCase {
   bool installed;
   bool running;
   Json version;
-  std::size_t podman_probes;
+  std::size_t podmanProbes;
 };
 
 void apply(FakeWorld& world, const std::string& tool, const ToolSetup& setup) {
   if (!setup.installed) return;
   world.install(tool);
-  if (setup.version) world.set_version(tool, *setup.version);
+  if (setup.version) world.setVersion(tool, *setup.version);
 }
 
 TEST(RunnerDetection, StatusFollowsDockerFirstAndRunningWins) {
@@ -58,8 +60,8 @@ TEST(RunnerDetection, StatusFollowsDockerFirstAndRunningWins) {
     FakeWorld world;
     apply(world, "docker", c.docker);
     apply(world, "podman", c.podman);
-    const auto result = status(world.host(linux_runner_profile()), world.context(), Json::object());
-    ASSERT_TRUE(result.is_ok()) << c.name;
+    const auto result = status(world.host(linuxRunnerProfile()), world.context(), Json::object());
+    ASSERT_TRUE(result.isOk()) << c.name;
     Json expected = Json::object();
     expected["engine"] = c.engine;
     expected["installed"] = c.installed;
@@ -69,16 +71,16 @@ TEST(RunnerDetection, StatusFollowsDockerFirstAndRunningWins) {
     expected["winget"] = false;
     expected["virtualization"] = c.running ? Json(true) : Json(nullptr);
     // Members and their order as the page receives them.
-    EXPECT_EQ(result.value().dump(), expected.dump()) << c.name;
-    EXPECT_EQ(world.calls("podman").size(), c.podman_probes) << c.name;
+    EXPECT_EQ(answerOf(result).dump(), expected.dump()) << c.name;
+    EXPECT_EQ(world.calls("podman").size(), c.podmanProbes) << c.name;
   }
 }
 
 TEST(RunnerDetection, TheProbeLineIsExactlyTheVersionTemplate) {
   FakeWorld world;
   world.install("docker");
-  world.set_version("docker", "27.0.3");
-  detect(world.host(linux_runner_profile()));
+  world.setVersion("docker", "27.0.3");
+  detect(world.host(linuxRunnerProfile()));
   const auto calls = world.calls("docker");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].args,
@@ -87,20 +89,20 @@ TEST(RunnerDetection, TheProbeLineIsExactlyTheVersionTemplate) {
 
 TEST(RunnerDetection, StatusReportsTheProfilesOperatingSystem) {
   FakeWorld world;
-  const auto result = status(world.host(macos_runner_profile()), world.context(), Json::object());
-  EXPECT_EQ(result.value()["os"], "macos");
-  EXPECT_EQ(result.value()["engine"], nullptr);
+  const auto result = status(world.host(macosRunnerProfile()), world.context(), Json::object());
+  EXPECT_EQ(answerOf(result)["os"], "macos");
+  EXPECT_EQ(answerOf(result)["engine"], nullptr);
 }
 
 TEST(RunnerDetection, AToolOnPathWinsOverAFixedLocation) {
   FakeWorld world;
   const auto fixed = world.install("docker", world.root() / "fixed" / "bin");
-  const auto on_search_path = world.install("docker");
-  RunnerHost host = world.host(linux_runner_profile());
-  host.profile.docker_locations = {fixed.string()};
+  const auto onSearchPath = world.install("docker");
+  RunnerHost host = world.host(linuxRunnerProfile());
+  host.profile.dockerLocations = {fixed.string()};
   auto found = detect(host);
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->engine.path, on_search_path.string());
+  EXPECT_EQ(found->engine.path, onSearchPath.string());
 
   host.path = (world.root() / "empty").string();
   found = detect(host);
@@ -111,22 +113,22 @@ TEST(RunnerDetection, AToolOnPathWinsOverAFixedLocation) {
 TEST(RunnerDetection, PathLookupDoesNotFollowLinksAndSkipsEmptyEntries) {
   FakeWorld world;
   std::filesystem::create_symlink(world.root() / "missing-target", world.bin() / "podman");
-  EXPECT_EQ(on_path(world.bin().string(), "podman"), (world.bin() / "podman").string());
-  EXPECT_EQ(on_path(std::nullopt, "podman"), std::nullopt);
-  EXPECT_EQ(on_path("::" + world.bin().string(), "podman"), (world.bin() / "podman").string());
-  EXPECT_EQ(on_path("", "podman"), std::nullopt);
+  EXPECT_EQ(onPath(world.bin().string(), "podman"), (world.bin() / "podman").string());
+  EXPECT_EQ(onPath(std::nullopt, "podman"), std::nullopt);
+  EXPECT_EQ(onPath("::" + world.bin().string(), "podman"), (world.bin() / "podman").string());
+  EXPECT_EQ(onPath("", "podman"), std::nullopt);
 }
 
 TEST(RunnerDetection, DockerUnderHomeIsFoundOnlyWhenHomeIsSet) {
   struct Case {
     RunnerProfile profile;
-    std::string under_home;
+    std::string underHome;
   };
-  const Case cases[] = {{macos_runner_profile(), ".docker/bin"}, {linux_runner_profile(), "bin"}};
+  const Case cases[] = {{macosRunnerProfile(), ".docker/bin"}, {linuxRunnerProfile(), "bin"}};
   for (const auto& c : cases) {
     FakeWorld world;
     const auto home = world.root() / "home";
-    const auto tool = world.install("docker", home / c.under_home);
+    const auto tool = world.install("docker", home / c.underHome);
     RunnerHost host = world.host(c.profile);
     host.home = home.string();
     auto found = detect(host);
@@ -144,9 +146,8 @@ TEST(RunnerDetection, FixedLocationsMustBeRegularFiles) {
   FakeWorld world;
   std::filesystem::create_directories(world.root() / "podman-dir" / "podman");
   const auto real = world.install("podman", world.root() / "later" / "bin");
-  RunnerHost host = world.host(linux_runner_profile());
-  host.profile.podman_locations = {(world.root() / "podman-dir" / "podman").string(),
-                                   real.string()};
+  RunnerHost host = world.host(linuxRunnerProfile());
+  host.profile.podmanLocations = {(world.root() / "podman-dir" / "podman").string(), real.string()};
   const auto found = detect(host);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->engine.path, real.string());
@@ -154,15 +155,15 @@ TEST(RunnerDetection, FixedLocationsMustBeRegularFiles) {
 }
 
 TEST(RunnerDetection, TheMacProfileHoldsTheKnownLocations) {
-  const RunnerProfile mac = macos_runner_profile();
-  EXPECT_EQ(mac.docker_locations,
+  const RunnerProfile mac = macosRunnerProfile();
+  EXPECT_EQ(mac.dockerLocations,
             (std::vector<std::string>{"/usr/local/bin/docker", "/opt/homebrew/bin/docker",
                                       "/Applications/Docker.app/Contents/Resources/bin/docker"}));
-  EXPECT_EQ(mac.docker_home_location, ".docker/bin/docker");
-  EXPECT_EQ(mac.podman_locations,
+  EXPECT_EQ(mac.dockerHomeLocation, ".docker/bin/docker");
+  EXPECT_EQ(mac.podmanLocations,
             (std::vector<std::string>{"/opt/podman/bin/podman", "/opt/homebrew/bin/podman",
                                       "/usr/local/bin/podman"}));
-  EXPECT_EQ(mac.search_prefix, (std::vector<std::string>{"/usr/local/bin", "/opt/homebrew/bin"}));
+  EXPECT_EQ(mac.searchPrefix, (std::vector<std::string>{"/usr/local/bin", "/opt/homebrew/bin"}));
   const Limits limits;
   EXPECT_EQ(limits.probe, 8s);
   EXPECT_EQ(limits.container, 90s);
@@ -171,49 +172,49 @@ TEST(RunnerDetection, TheMacProfileHoldsTheKnownLocations) {
 
 TEST(RunnerDetection, TheProcessHostCarriesThisBuildsSettings) {
   ::setenv("DOCKER_HOST", "unix:///run/user/1000/docker.sock", 1);
-  const RunnerHost host = RunnerHost::from_process();
+  const RunnerHost host = RunnerHost::fromProcess();
   ::unsetenv("DOCKER_HOST");
-  EXPECT_EQ(host.service_base_url, EXPECTED_SERVICE_BASE_URL);
-  EXPECT_EQ(host.token_prefix, "mrr_");
-  EXPECT_EQ(host.docker_host, "unix:///run/user/1000/docker.sock");
+  EXPECT_EQ(host.serviceBaseUrl, EXPECTED_SERVICE_BASE_URL);
+  EXPECT_EQ(host.tokenPrefix, "mrr_");
+  EXPECT_EQ(host.dockerHost, "unix:///run/user/1000/docker.sock");
   EXPECT_EQ(host.profile.os, "linux");
   EXPECT_EQ(host.limits.probe, 8s);
 }
 
 TEST(RunnerDetection, EngineCommandPutsTheToolsDirectoryAndPrefixFirst) {
   FakeWorld world;
-  RunnerHost host = world.host(macos_runner_profile());
+  RunnerHost host = world.host(macosRunnerProfile());
   host.path = "/app/bin:/usr/bin";
-  const Command command = engine_command(host, "/opt/homebrew/bin/docker");
+  const Command command = engineCommand(host, "/opt/homebrew/bin/docker");
   EXPECT_EQ(command.program, "/opt/homebrew/bin/docker");
-  EXPECT_TRUE(command.stdin_null);
-  EXPECT_EQ(command.env_value("PATH"),
+  EXPECT_TRUE(command.stdinNull);
+  EXPECT_EQ(command.envValue("PATH"),
             "/opt/homebrew/bin:/usr/local/bin:/opt/homebrew/bin:/app/bin:/usr/bin");
 
   host.path = std::nullopt;
-  EXPECT_EQ(engine_command(host, "/opt/homebrew/bin/docker").env_value("PATH"),
+  EXPECT_EQ(engineCommand(host, "/opt/homebrew/bin/docker").envValue("PATH"),
             "/opt/homebrew/bin:/usr/local/bin:/opt/homebrew/bin");
   // A directory that holds the separator cannot be joined: the child's PATH stays as it is.
-  EXPECT_EQ(engine_command(host, "/odd:dir/docker").env_value("PATH"), std::nullopt);
+  EXPECT_EQ(engineCommand(host, "/odd:dir/docker").envValue("PATH"), std::nullopt);
 }
 
 TEST(RunnerDetection, TheToolSeesThePrefixedSearchPath) {
   FakeWorld world;
   world.install("podman");
-  world.set_version("podman", "5.0.0");
-  const RunnerHost host = world.host(linux_runner_profile());
+  world.setVersion("podman", "5.0.0");
+  const RunnerHost host = world.host(linuxRunnerProfile());
   ASSERT_TRUE(detect(host));
   const auto calls = world.calls("podman");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].env.at("PATH"), world.bin().string() + ":/usr/local/bin:/usr/bin:" +
-                                         world.bin().string() + ":/usr/bin:/bin");
+  EXPECT_EQ(calls[0].env.at("PATH"),
+            world.bin().string() + ":/usr/local/bin:/usr/bin:" + world.bin().string());
 }
 
 TEST(RunnerDetection, AProbeThatNeverAnswersIsKilledAtItsLimit) {
   FakeWorld world;
   world.install("docker");
-  world.write_state("docker", "hang-version", "");
-  RunnerHost host = world.host(linux_runner_profile());
+  world.writeState("docker", "hang-version", "");
+  RunnerHost host = world.host(linuxRunnerProfile());
   host.limits.probe = 500ms;
   const auto started = std::chrono::steady_clock::now();
   const auto found = detect(host);
@@ -225,14 +226,14 @@ TEST(RunnerDetection, AProbeThatNeverAnswersIsKilledAtItsLimit) {
 TEST(RunnerDetection, StatusWithAHangingEngineAnswersAfterTheEightSecondProbe) {
   FakeWorld world;
   world.install("docker");
-  world.write_state("docker", "hang-version", "");
+  world.writeState("docker", "hang-version", "");
   const auto started = std::chrono::steady_clock::now();
-  const auto result = status(world.host(linux_runner_profile()), world.context(), Json::object());
+  const auto result = status(world.host(linuxRunnerProfile()), world.context(), Json::object());
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_GE(elapsed, 8s);
   EXPECT_LT(elapsed, 20s);
-  EXPECT_EQ(result.value()["installed"], true);
-  EXPECT_EQ(result.value()["running"], false);
+  EXPECT_EQ(answerOf(result)["installed"], true);
+  EXPECT_EQ(answerOf(result)["running"], false);
 }
 
 }  // namespace

@@ -12,14 +12,14 @@ namespace murra::runner::testing {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
+std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-void write_text(const fs::path& path, const std::string& text) {
+void writeText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -53,16 +53,16 @@ fs::path FakeWorld::install(const std::string& name, fs::path directory) {
   return link;
 }
 
-void FakeWorld::set_version(const std::string& tool, const std::string& version) {
-  write_state(tool, "version", version);
+void FakeWorld::setVersion(const std::string& tool, const std::string& version) {
+  writeState(tool, "version", version);
 }
 
-void FakeWorld::write_state(const std::string& tool, const std::string& file,
-                            const std::string& text) {
-  write_text(state(tool) / file, text);
+void FakeWorld::writeState(const std::string& tool, const std::string& file,
+                           const std::string& text) {
+  writeText(state(tool) / file, text);
 }
 
-bool FakeWorld::state_exists(const std::string& tool, const std::string& file) const {
+bool FakeWorld::stateExists(const std::string& tool, const std::string& file) const {
   return fs::exists(state(tool) / file);
 }
 
@@ -76,11 +76,11 @@ std::vector<Call> FakeWorld::calls(const std::string& tool) const {
   std::vector<Call> calls;
   for (const auto& file : files) {
     Call call;
-    std::istringstream args(read_text(file));
+    std::istringstream args(readText(file));
     for (std::string line; std::getline(args, line);) call.args.push_back(line);
-    fs::path env_file = file;
-    env_file.replace_extension(".env");
-    std::istringstream env(read_text(env_file));
+    fs::path envFile = file;
+    envFile.replace_extension(".env");
+    std::istringstream env(readText(envFile));
     for (std::string line; std::getline(env, line);) {
       const auto equals = line.find('=');
       if (equals != std::string::npos) call.env[line.substr(0, equals)] = line.substr(equals + 1);
@@ -90,37 +90,34 @@ std::vector<Call> FakeWorld::calls(const std::string& tool) const {
   return calls;
 }
 
-void FakeWorld::write_build_files(const std::string& dockerfile, const std::string& script) {
-  write_text(root_ / "resources" / "runner" / "Dockerfile", dockerfile);
-  write_text(root_ / "resources" / "runner" / "runner.mjs", script);
+void FakeWorld::writeBuildFiles(const std::string& dockerfile, const std::string& script) {
+  writeText(root_ / "resources" / "runner" / "Dockerfile", dockerfile);
+  writeText(root_ / "resources" / "runner" / "runner.mjs", script);
 }
 
 RunnerHost FakeWorld::host(const RunnerProfile& profile) const {
   RunnerHost host;
-  host.profile = profile;
-  host.profile.docker_locations = {(root_ / "nowhere" / "docker").string()};
-  host.profile.podman_locations = {(root_ / "nowhere" / "podman").string()};
-  host.profile.docker_desktop_markers = {(root_ / "nowhere" / "docker-desktop").string()};
-  host.profile.docker_socket = (root_ / "nowhere" / "docker.sock").string();
-  host.path = bin().string() + ":/usr/bin:/bin";
-  host.service_base_url = "https://cloud.murra.example";
-  host.token_prefix = "mrr_";
+  host.profile = withEngineDir(profile, root_ / "nowhere");
+  // Only the fixture's own folder: a machine's podman or docker is never found.
+  host.path = bin().string();
+  host.serviceBaseUrl = "https://cloud.murra.example";
+  host.tokenPrefix = "mrr_";
   return host;
 }
 
 RunnerContext FakeWorld::context() {
   RunnerContext context;
-  context.resource_dir = root_ / "resources";
-  context.cache_dir = root_ / "cache";
+  context.resourceDir = root_ / "resources";
+  context.cacheDir = root_ / "cache";
   context.emit = [this](std::string_view event, const Json& payload) {
-    std::lock_guard lock(events_mutex_);
+    std::lock_guard lock(eventsMutex_);
     events_.emplace_back(std::string(event), payload);
   };
   return context;
 }
 
 std::vector<std::pair<std::string, Json>> FakeWorld::events() const {
-  std::lock_guard lock(events_mutex_);
+  std::lock_guard lock(eventsMutex_);
   return events_;
 }
 

@@ -13,6 +13,11 @@
 
 namespace murra::runner::testing {
 
+// A command's answer as the page sees it: its value, or its error value.
+inline const Json& answerOf(const CommandResult& result) {
+  return result.isOk() ? result.value() : result.error();
+}
+
 struct Call {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // PATH, TOKEN, FDS as the tool saw them
@@ -31,12 +36,12 @@ class FakeWorld {
 
   // Links the fake tool into `directory` (default bin/) under `name`.
   std::filesystem::path install(const std::string& name, std::filesystem::path directory = {});
-  void set_version(const std::string& tool, const std::string& version);
-  void write_state(const std::string& tool, const std::string& file, const std::string& text);
-  bool state_exists(const std::string& tool, const std::string& file) const;
+  void setVersion(const std::string& tool, const std::string& version);
+  void writeState(const std::string& tool, const std::string& file, const std::string& text);
+  bool stateExists(const std::string& tool, const std::string& file) const;
   std::vector<Call> calls(const std::string& tool) const;
   // Writes the two build files into the resource directory.
-  void write_build_files(const std::string& dockerfile, const std::string& script);
+  void writeBuildFiles(const std::string& dockerfile, const std::string& script);
 
   // A host that finds tools only through bin/ (plus /usr/bin:/bin for the tools' helpers),
   // with no fixed locations and HOME unset.
@@ -47,11 +52,11 @@ class FakeWorld {
 
  private:
   std::filesystem::path root_;
-  mutable std::mutex events_mutex_;
+  mutable std::mutex eventsMutex_;
   std::vector<std::pair<std::string, Json>> events_;
 };
 
-std::string read_text(const std::filesystem::path& path);
-void write_text(const std::filesystem::path& path, const std::string& text);
+std::string readText(const std::filesystem::path& path);
+void writeText(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace murra::runner::testing

@@ -11,20 +11,22 @@
 namespace murra::runner {
 namespace {
 
+using testing::answerOf;
+
 using namespace std::chrono_literals;
 using testing::FakeWorld;
-using testing::read_text;
+using testing::readText;
 
-const Json build_args = {{"computerId", "pc_abcdefghij0123456789"}};
+const Json buildArgs = {{"computerId", "pc_abcdefghij0123456789"}};
 
 // A world with a running engine of the given kind and the default build files.
-void running_engine(FakeWorld& world, const std::string& tool) {
+void runningEngine(FakeWorld& world, const std::string& tool) {
   world.install(tool);
-  world.set_version(tool, "27.1.1");
-  world.write_build_files("FROM node:22-alpine\n", "console.log(1)\n");
+  world.setVersion(tool, "27.1.1");
+  world.writeBuildFiles("FROM node:22-alpine\n", "console.log(1)\n");
 }
 
-std::vector<std::string> event_lines(const FakeWorld& world) {
+std::vector<std::string> eventLines(const FakeWorld& world) {
   std::vector<std::string> lines;
   for (const auto& [name, payload] : world.events()) {
     EXPECT_EQ(name, "murra://runner-log");
@@ -35,62 +37,62 @@ std::vector<std::string> event_lines(const FakeWorld& world) {
 }
 
 TEST(RunnerStaging, TagIsFnv1aOverBothFilesWithZeroBytes) {
-  EXPECT_EQ(content_tag("FROM node:22-alpine\n", "console.log(1)\n"), "3f0612fd3fb7");
-  EXPECT_EQ(content_tag("", ""), "08328807b4eb");
+  EXPECT_EQ(contentTag("FROM node:22-alpine\n", "console.log(1)\n"), "3f0612fd3fb7");
+  EXPECT_EQ(contentTag("", ""), "08328807b4eb");
 }
 
 TEST(RunnerStaging, CopiesBothFilesAndNamesTheImageByContent) {
   FakeWorld world;
-  world.write_build_files("FROM node:22-alpine\n", "console.log(1)\n");
+  world.writeBuildFiles("FROM node:22-alpine\n", "console.log(1)\n");
   auto context = world.context();
-  const auto first = stage_runner(context.resource_dir, context.cache_dir);
-  ASSERT_TRUE(std::holds_alternative<Staged>(first));
-  const Staged& staged = std::get<Staged>(first);
-  EXPECT_EQ(staged.build_dir, world.root() / "cache" / "runner-build");
+  const auto first = stageRunner(context.resourceDir, context.cacheDir);
+  ASSERT_TRUE(first.isOk());
+  const Staged& staged = first.value();
+  EXPECT_EQ(staged.buildDir, world.root() / "cache" / "runner-build");
   EXPECT_EQ(staged.image, "localhost/orvex-murra-runner:3f0612fd3fb7");
-  EXPECT_EQ(read_text(staged.build_dir / "Dockerfile"), "FROM node:22-alpine\n");
-  EXPECT_EQ(read_text(staged.build_dir / "runner.mjs"), "console.log(1)\n");
+  EXPECT_EQ(readText(staged.buildDir / "Dockerfile"), "FROM node:22-alpine\n");
+  EXPECT_EQ(readText(staged.buildDir / "runner.mjs"), "console.log(1)\n");
 
   // One byte more in the script: a new tag, and the copy is replaced.
-  world.write_build_files("FROM node:22-alpine\n", "console.log(1);\n");
-  const auto second = stage_runner(context.resource_dir, context.cache_dir);
-  ASSERT_TRUE(std::holds_alternative<Staged>(second));
-  EXPECT_TRUE(std::regex_match(std::get<Staged>(second).image,
+  world.writeBuildFiles("FROM node:22-alpine\n", "console.log(1);\n");
+  const auto second = stageRunner(context.resourceDir, context.cacheDir);
+  ASSERT_TRUE(second.isOk());
+  EXPECT_TRUE(std::regex_match(second.value().image,
                                std::regex("localhost/orvex-murra-runner:[0-9a-f]{12}")));
-  EXPECT_NE(std::get<Staged>(second).image, staged.image);
-  EXPECT_EQ(read_text(staged.build_dir / "runner.mjs"), "console.log(1);\n");
+  EXPECT_NE(second.value().image, staged.image);
+  EXPECT_EQ(readText(staged.buildDir / "runner.mjs"), "console.log(1);\n");
 }
 
 TEST(RunnerStaging, FailuresNameTheFileThatCouldNotBeRead) {
   struct Case {
     std::string missing;
-    std::string detail_start;
+    std::string detailStart;
   };
   const Case cases[] = {{"Dockerfile", "Dockerfile: No such file or directory"},
                         {"runner.mjs", "runner.mjs: No such file or directory"}};
   for (const auto& c : cases) {
     FakeWorld world;
-    world.write_build_files("FROM fresh\n", "fresh()\n");
+    world.writeBuildFiles("FROM fresh\n", "fresh()\n");
     std::filesystem::remove(world.root() / "resources" / "runner" / c.missing);
     auto context = world.context();
-    const auto result = stage_runner(context.resource_dir, context.cache_dir);
-    ASSERT_TRUE(std::holds_alternative<Failure>(result));
-    EXPECT_EQ(std::get<Failure>(result).code, "no_files");
-    EXPECT_EQ(std::get<Failure>(result).detail, c.detail_start);
+    const auto result = stageRunner(context.resourceDir, context.cacheDir);
+    ASSERT_TRUE(!result.isOk());
+    EXPECT_EQ(result.error().code, "no_files");
+    EXPECT_EQ(result.error().detail, c.detailStart);
     if (c.missing == "runner.mjs") {
-      EXPECT_EQ(read_text(world.root() / "cache" / "runner-build" / "Dockerfile"), "FROM fresh\n");
+      EXPECT_EQ(readText(world.root() / "cache" / "runner-build" / "Dockerfile"), "FROM fresh\n");
     }
   }
 }
 
 TEST(RunnerStaging, AnUncreatableBuildDirectoryIsNoFiles) {
   FakeWorld world;
-  world.write_build_files("FROM x\n", "x()\n");
-  testing::write_text(world.root() / "blocked", "a file where a directory should be");
-  const auto result = stage_runner(world.root() / "resources", world.root() / "blocked");
-  ASSERT_TRUE(std::holds_alternative<Failure>(result));
-  EXPECT_EQ(std::get<Failure>(result).code, "no_files");
-  EXPECT_FALSE(std::get<Failure>(result).detail.empty());
+  world.writeBuildFiles("FROM x\n", "x()\n");
+  testing::writeText(world.root() / "blocked", "a file where a directory should be");
+  const auto result = stageRunner(world.root() / "resources", world.root() / "blocked");
+  ASSERT_TRUE(!result.isOk());
+  EXPECT_EQ(result.error().code, "no_files");
+  EXPECT_FALSE(result.error().detail.empty());
 }
 
 TEST(RunnerBuild, BuildLineDiffersOnlyByProgressForDocker) {
@@ -100,10 +102,10 @@ TEST(RunnerBuild, BuildLineDiffersOnlyByProgressForDocker) {
   };
   for (const Case& c : {Case{"docker", true}, Case{"podman", false}}) {
     FakeWorld world;
-    running_engine(world, c.tool);
-    const auto result = build(world.host(linux_runner_profile()), world.context(), build_args);
-    ASSERT_TRUE(result.is_ok()) << result.value().dump();
-    EXPECT_EQ(result.value(), true);
+    runningEngine(world, c.tool);
+    const auto result = build(world.host(linuxRunnerProfile()), world.context(), buildArgs);
+    ASSERT_TRUE(result.isOk()) << answerOf(result).dump();
+    EXPECT_EQ(answerOf(result), true);
     const auto calls = world.calls(c.tool);
     ASSERT_EQ(calls.size(), 3u);  // version, image probe, build
     const std::string image = "localhost/orvex-murra-runner:3f0612fd3fb7";
@@ -116,18 +118,18 @@ TEST(RunnerBuild, BuildLineDiffersOnlyByProgressForDocker) {
     expected.push_back((world.root() / "cache" / "runner-build").string());
     EXPECT_EQ(calls[2].args, expected) << c.tool;
     // Both streams' lines reached the page.
-    const auto lines = event_lines(world);
+    const auto lines = eventLines(world);
     EXPECT_EQ(lines.size(), 2u);
   }
 }
 
 TEST(RunnerBuild, APresentImageIsNotBuiltAndSendsNothing) {
   FakeWorld world;
-  running_engine(world, "docker");
-  world.write_state("docker", "images", "localhost/orvex-murra-runner:3f0612fd3fb7\n");
-  const auto result = build(world.host(linux_runner_profile()), world.context(), build_args);
-  ASSERT_TRUE(result.is_ok());
-  EXPECT_EQ(result.value(), false);
+  runningEngine(world, "docker");
+  world.writeState("docker", "images", "localhost/orvex-murra-runner:3f0612fd3fb7\n");
+  const auto result = build(world.host(linuxRunnerProfile()), world.context(), buildArgs);
+  ASSERT_TRUE(result.isOk());
+  EXPECT_EQ(answerOf(result), false);
   EXPECT_TRUE(world.events().empty());
   EXPECT_EQ(world.calls("docker").size(), 2u);
 }
@@ -139,32 +141,32 @@ TEST(RunnerBuild, FailuresCarryTheLastTwelveLinesOfTheLastTwoHundred) {
     std::size_t events;
     std::string detail;
   };
-  std::string last_twelve;
+  std::string lastTwelve;
   for (int line = 489; line <= 500; ++line) {
-    last_twelve += (line > 489 ? "\n" : "") + std::string("err ") + std::to_string(line);
+    lastTwelve += (line > 489 ? "\n" : "") + std::string("err ") + std::to_string(line);
   }
-  const std::string long_line(1000, 'L');
+  const std::string longLine(1000, 'L');
   const std::vector<Case> cases = {
       {"500 lines on both streams",
        // Standard output first, so which lines are last does not depend on thread timing.
        "i=1; while [ $i -le 500 ]; do echo \"out $i\"; i=$((i+1)); done; sleep 0.3; "
        "i=1; while [ $i -le 500 ]; do echo \"err $i\" >&2; i=$((i+1)); done; exit 1",
-       1000, last_twelve},
+       1000, lastTwelve},
       {"five lines then failure", "for i in 1 2 3 4 5; do echo \"step $i\"; done; exit 1", 5,
        "step 1\nstep 2\nstep 3\nstep 4\nstep 5"},
-      {"a 1,000-character line", "echo " + long_line + "; exit 1", 1, std::string(400, 'L')},
+      {"a 1,000-character line", "echo " + longLine + "; exit 1", 1, std::string(400, 'L')},
       {"carriage returns are dropped", "printf 'one\\r\\ntwo\\r\\n'; exit 2", 2, "one\ntwo"},
       {"a last line without a line feed", "printf 'a\\nb'; exit 1", 2, "a\nb"},
   };
   for (const auto& c : cases) {
     FakeWorld world;
-    running_engine(world, "docker");
-    world.write_state("docker", "build-script", c.script + "\n");
-    const auto result = build(world.host(linux_runner_profile()), world.context(), build_args);
-    ASSERT_FALSE(result.is_ok()) << c.name;
-    EXPECT_EQ(result.value()["code"], "build_failed") << c.name;
-    EXPECT_EQ(result.value()["detail"], c.detail) << c.name;
-    const auto lines = event_lines(world);
+    runningEngine(world, "docker");
+    world.writeState("docker", "build-script", c.script + "\n");
+    const auto result = build(world.host(linuxRunnerProfile()), world.context(), buildArgs);
+    ASSERT_FALSE(result.isOk()) << c.name;
+    EXPECT_EQ(answerOf(result)["code"], "build_failed") << c.name;
+    EXPECT_EQ(answerOf(result)["detail"], c.detail) << c.name;
+    const auto lines = eventLines(world);
     EXPECT_EQ(lines.size(), c.events) << c.name;
     for (const auto& line : lines) EXPECT_LE(line.size(), 400u) << c.name;
   }
@@ -172,13 +174,13 @@ TEST(RunnerBuild, FailuresCarryTheLastTwelveLinesOfTheLastTwoHundred) {
 
 TEST(RunnerBuild, EveryLineOfEachStreamArrivesInItsOrder) {
   FakeWorld world;
-  running_engine(world, "docker");
-  world.write_state("docker", "build-script",
-                    "i=1; while [ $i -le 500 ]; do echo \"out $i\"; echo \"err $i\" >&2; "
-                    "i=$((i+1)); done; exit 1\n");
-  build(world.host(linux_runner_profile()), world.context(), build_args);
+  runningEngine(world, "docker");
+  world.writeState("docker", "build-script",
+                   "i=1; while [ $i -le 500 ]; do echo \"out $i\"; echo \"err $i\" >&2; "
+                   "i=$((i+1)); done; exit 1\n");
+  static_cast<void>(build(world.host(linuxRunnerProfile()), world.context(), buildArgs));
   std::vector<std::string> out;
-  for (const auto& line : event_lines(world)) {
+  for (const auto& line : eventLines(world)) {
     if (line.starts_with("out ")) out.push_back(line);
   }
   ASSERT_EQ(out.size(), 500u);
@@ -189,28 +191,28 @@ TEST(RunnerBuild, EveryLineOfEachStreamArrivesInItsOrder) {
 
 TEST(RunnerBuild, LinesThatAreNotUtf8AreSentWithReplacements) {
   FakeWorld world;
-  running_engine(world, "docker");
-  world.write_state("docker", "build-script",
-                    "printf 'bad \\377\\376 bytes\\n'; echo after; exit 1\n");
-  const auto result = build(world.host(linux_runner_profile()), world.context(), build_args);
-  EXPECT_EQ(result.value()["detail"], "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes\nafter");
-  EXPECT_EQ(event_lines(world),
+  runningEngine(world, "docker");
+  world.writeState("docker", "build-script",
+                   "printf 'bad \\377\\376 bytes\\n'; echo after; exit 1\n");
+  const auto result = build(world.host(linuxRunnerProfile()), world.context(), buildArgs);
+  EXPECT_EQ(answerOf(result)["detail"], "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes\nafter");
+  EXPECT_EQ(eventLines(world),
             (std::vector<std::string>{"bad \xEF\xBF\xBD\xEF\xBF\xBD bytes", "after"}));
   // The detail is valid JSON text all the way to the page.
-  EXPECT_NO_THROW(result.value().dump());
+  EXPECT_NO_THROW(answerOf(result).dump());
 }
 
 TEST(RunnerBuild, ABuildPastItsLimitIsKilledAndTimesOut) {
   FakeWorld world;
-  running_engine(world, "podman");
-  world.write_state("podman", "build-script", "echo compiling; exec sleep 600\n");
-  RunnerHost host = world.host(linux_runner_profile());
+  runningEngine(world, "podman");
+  world.writeState("podman", "build-script", "echo compiling; exec sleep 600\n");
+  RunnerHost host = world.host(linuxRunnerProfile());
   // Long enough for the tool to start and print even on a busy machine.
   host.limits.build = 3s;
   const auto started = std::chrono::steady_clock::now();
-  const auto result = build(host, world.context(), build_args);
+  const auto result = build(host, world.context(), buildArgs);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
-  EXPECT_EQ(result.value().dump(), R"({"code":"build_timeout","detail":"compiling"})");
+  EXPECT_EQ(answerOf(result).dump(), R"({"code":"build_timeout","detail":"compiling"})");
 }
 
 TEST(RunnerBuild, NeedsAValidIdAndARunningEngine) {
@@ -227,19 +229,19 @@ TEST(RunnerBuild, NeedsAValidIdAndARunningEngine) {
        true,
        true,
        R"({"code":"invalid_input","detail":""})"},
-      {"no engine", build_args, false, false, R"({"code":"no_engine","detail":""})"},
-      {"engine stopped", build_args, true, false, R"({"code":"engine_stopped","detail":""})"},
+      {"no engine", buildArgs, false, false, R"({"code":"no_engine","detail":""})"},
+      {"engine stopped", buildArgs, true, false, R"({"code":"engine_stopped","detail":""})"},
       {"missing argument", Json::object(), true, true,
        R"("invalid args `computerId` for command `runner_build`: expected a string")"},
   };
   for (const auto& c : cases) {
     FakeWorld world;
-    world.write_build_files("FROM x\n", "x()\n");
+    world.writeBuildFiles("FROM x\n", "x()\n");
     if (c.installed) world.install("docker");
-    if (c.running) world.set_version("docker", "27.1.1");
-    const auto result = build(world.host(linux_runner_profile()), world.context(), c.args);
-    ASSERT_FALSE(result.is_ok()) << c.name;
-    EXPECT_EQ(result.value().dump(), c.error) << c.name;
+    if (c.running) world.setVersion("docker", "27.1.1");
+    const auto result = build(world.host(linuxRunnerProfile()), world.context(), c.args);
+    ASSERT_FALSE(result.isOk()) << c.name;
+    EXPECT_EQ(answerOf(result).dump(), c.error) << c.name;
     if (c.error.find("invalid") != std::string::npos) {
       EXPECT_TRUE(world.calls("docker").empty()) << c.name;  // no engine looked for
     }
@@ -249,14 +251,14 @@ TEST(RunnerBuild, NeedsAValidIdAndARunningEngine) {
 
 TEST(RunnerBuild, AToolThatCannotStartIsBuildFailedWithTheReason) {
   FakeWorld world;
-  running_engine(world, "docker");
-  auto staged = stage_runner(world.root() / "resources", world.root() / "cache");
+  runningEngine(world, "docker");
+  auto staged = stageRunner(world.root() / "resources", world.root() / "cache");
   const Engine missing{(world.root() / "gone" / "docker").string(), Kind::docker};
-  const auto result = build_image(world.host(linux_runner_profile()), missing,
-                                  std::get<Staged>(staged), "pc_abcdefghij0123456789", {});
-  ASSERT_TRUE(std::holds_alternative<Failure>(result));
-  EXPECT_EQ(std::get<Failure>(result).code, "build_failed");
-  EXPECT_EQ(std::get<Failure>(result).detail, "No such file or directory");
+  const auto result = buildImage(world.host(linuxRunnerProfile()), missing, staged.value(),
+                                 "pc_abcdefghij0123456789", {});
+  ASSERT_TRUE(!result.isOk());
+  EXPECT_EQ(result.error().code, "build_failed");
+  EXPECT_EQ(result.error().detail, "No such file or directory");
 }
 
 }  // namespace

@@ -24,16 +24,16 @@ TEST(RunnerText, Utf8ValidityAndLossyDecoding) {
       {"\xF0\x9F\x90\xB3", true, "\xF0\x9F\x90\xB3"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
-    EXPECT_EQ(utf8_lossy(c.bytes), c.lossy) << c.bytes;
-    EXPECT_TRUE(is_valid_utf8(utf8_lossy(c.bytes)));
+    EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(utf8Lossy(c.bytes), c.lossy) << c.bytes;
+    EXPECT_TRUE(isValidUtf8(utf8Lossy(c.bytes)));
   }
 }
 
 TEST(RunnerText, CutsByCharactersNotBytes) {
-  EXPECT_EQ(cut_chars("\xC3\xA4\xC3\xB6\xC3\xBC", 2), "\xC3\xA4\xC3\xB6");
-  EXPECT_EQ(cut_chars("abc", 10), "abc");
-  EXPECT_EQ(cut_chars(std::string(1000, 'x'), 400), std::string(400, 'x'));
+  EXPECT_EQ(cutChars("\xC3\xA4\xC3\xB6\xC3\xBC", 2), "\xC3\xA4\xC3\xB6");
+  EXPECT_EQ(cutChars("abc", 10), "abc");
+  EXPECT_EQ(cutChars(std::string(1000, 'x'), 400), std::string(400, 'x'));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 namespace {
 
-using murra::signin::testing::connect_to;
+using murra::signin::testing::connectTo;
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,18 +34,18 @@ struct Arrival {
 // With `settle`, the client connects first and waits until the listener has accepted, so
 // only the reading and the event are timed. Without it the client arrives `delay` after the
 // listener started, somewhere inside its accept pauses, which are then included.
-std::optional<double> one_callback(bool settle, std::chrono::milliseconds delay) {
+std::optional<double> oneCallback(bool settle, std::chrono::milliseconds delay) {
   auto arrival = std::make_shared<Arrival>();
-  const murra::CommandResult started = murra::start_login_listener(
+  const murra::CommandResult started = murra::startLoginListener(
       [arrival](std::string_view, const murra::Json&) {
         std::lock_guard lock(arrival->mutex);
         arrival->at = Clock::now();
         arrival->done.notify_all();
       },
       [] {});
-  if (!started.is_ok()) return std::nullopt;
+  if (!started.isOk()) return std::nullopt;
   std::this_thread::sleep_for(delay);
-  const int fd = connect_to(started.value().get<int>());
+  const int fd = connectTo(started.value().get<int>());
   if (fd < 0) return std::nullopt;
   if (settle) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::string request =
@@ -66,7 +66,7 @@ double percentile(std::vector<double> values, double p) {
   return values[index];
 }
 
-double process_cpu_seconds() {
+double processCpuSeconds() {
   timespec now{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
@@ -76,14 +76,14 @@ double process_cpu_seconds() {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-  const int idle_seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+  const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 
   for (bool settle : {true, false}) {
     std::vector<double> micros;
     for (int i = 0; i < runs; ++i) {
       // Arrivals spread evenly over one 150 ms pause.
       const std::chrono::milliseconds delay(settle ? 0 : 5 + (i * 37) % 150);
-      if (auto value = one_callback(settle, delay)) micros.push_back(*value);
+      if (auto value = oneCallback(settle, delay)) micros.push_back(*value);
     }
     if (micros.empty()) {
       std::printf("callback to event: no callback arrived\n");
@@ -95,14 +95,14 @@ int main(int argc, char** argv) {
   }
 
   // Idle: one waiting listener and nothing else in this process.
-  const murra::CommandResult idle = murra::start_login_listener(nullptr, nullptr);
-  if (!idle.is_ok()) return 1;
+  const murra::CommandResult idle = murra::startLoginListener(nullptr, nullptr);
+  if (!idle.isOk()) return 1;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const double cpu_before = process_cpu_seconds();
-  const auto wall_before = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
-  const double cpu = process_cpu_seconds() - cpu_before;
-  const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
+  const double cpuBefore = processCpuSeconds();
+  const auto wallBefore = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+  const double cpu = processCpuSeconds() - cpuBefore;
+  const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
   std::printf("idle listener over %.1f s: %.2f ms CPU (%.4f%% of one core)\n", wall, cpu * 1000,
               100.0 * cpu / wall);
   return 0;

@@ -34,16 +34,16 @@ TEST(CallbackRequest, AcceptsOnlyGetOfTheCallbackPath) {
       {"GET http://127.0.0.1/callback HTTP/1.1", false},
   };
   for (const LineCase& c : cases) {
-    EXPECT_EQ(callback_target(c.line).has_value(), c.accepted) << c.line;
+    EXPECT_EQ(callbackTarget(c.line).has_value(), c.accepted) << c.line;
   }
 }
 
 TEST(CallbackRequest, TargetKeepsItsQuery) {
-  const auto target = callback_target("GET /callback?code=a?b&state=s HTTP/1.1\r\n");
+  const auto target = callbackTarget("GET /callback?code=a?b&state=s HTTP/1.1\r\n");
   ASSERT_TRUE(target);
   EXPECT_EQ(*target, "/callback?code=a?b&state=s");
-  EXPECT_EQ(query_of(*target), "code=a?b&state=s");
-  EXPECT_EQ(query_of("/callback"), "");
+  EXPECT_EQ(queryOf(*target), "code=a?b&state=s");
+  EXPECT_EQ(queryOf("/callback"), "");
 }
 
 struct ParamCase {
@@ -52,7 +52,7 @@ struct ParamCase {
 };
 
 TEST(CallbackRequest, DecodesParameters) {
-  const std::string two_hundred(200, 'x');
+  const std::string twoHundred(200, 'x');
   const ParamCase cases[] = {
       {"state=&state=L1", "L1"},
       {"state=a%2Bb+c", "a+b c"},
@@ -97,35 +97,34 @@ TEST(CallbackRequest, AcceptsValuesOfOneToTwoHundredBytes) {
 
 TEST(CallbackRequest, ReplacesEachInvalidSubpart) {
   bool valid = true;
-  EXPECT_EQ(decode_utf8_lossy("a\xED\xA0\x80z", &valid), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
+  EXPECT_EQ(decodeUtf8Lossy("a\xED\xA0\x80z", &valid), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
   EXPECT_FALSE(valid);
-  EXPECT_EQ(decode_utf8_lossy("\xF0\x9F\x98", &valid), "\xEF\xBF\xBD");
-  EXPECT_EQ(decode_utf8_lossy("\xC0\xAF", &valid), "\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(decode_utf8_lossy("\xF0\x9F\x98\x80", &valid), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(decodeUtf8Lossy("\xF0\x9F\x98", &valid), "\xEF\xBF\xBD");
+  EXPECT_EQ(decodeUtf8Lossy("\xC0\xAF", &valid), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(decodeUtf8Lossy("\xF0\x9F\x98\x80", &valid), "\xF0\x9F\x98\x80");
   EXPECT_TRUE(valid);
-  EXPECT_TRUE(is_valid_utf8("GET /callback\xC2\xA0 HTTP/1.1\r\n"));
-  EXPECT_FALSE(is_valid_utf8("GET /callback?\xFF HTTP/1.1\r\n"));
-  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // beyond U+10FFFF
+  EXPECT_TRUE(isValidUtf8("GET /callback\xC2\xA0 HTTP/1.1\r\n"));
+  EXPECT_FALSE(isValidUtf8("GET /callback?\xFF HTTP/1.1\r\n"));
+  EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80"));  // beyond U+10FFFF
 }
 
 TEST(CallbackRequest, PayloadHasAllThreeMembersInOrder) {
-  EXPECT_EQ(login_return("error=denied&state=L1").dump(),
+  EXPECT_EQ(loginReturn("error=denied&state=L1").dump(),
             R"({"code":null,"state":"L1","error":"denied"})");
-  EXPECT_EQ(login_return("").dump(), R"({"code":null,"state":null,"error":null})");
-  EXPECT_EQ(login_return("code=c%20d&state=s").dump(),
-            R"({"code":"c d","state":"s","error":null})");
+  EXPECT_EQ(loginReturn("").dump(), R"({"code":null,"state":null,"error":null})");
+  EXPECT_EQ(loginReturn("code=c%20d&state=s").dump(), R"({"code":"c d","state":"s","error":null})");
 }
 
 TEST(CallbackRequest, AnswersAreFixed) {
-  const std::string header = success_header();
+  const std::string header = successHeader();
   EXPECT_EQ(header,
             "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                std::to_string(callback_page().size()) +
+                std::to_string(callbackPage().size()) +
                 "\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nConnection: "
                 "close\r\n\r\n");
-  EXPECT_EQ(refusal_answer(),
+  EXPECT_EQ(refusalAnswer(),
             "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-  const std::string& page = callback_page();
+  const std::string& page = callbackPage();
   for (const char* text :
        {"<html lang=\"de\">", "<meta charset=\"utf-8\">", "<title>Orvex Murra</title>",
         "Zurück zur App", "Du kannst dieses Fenster schließen. Orvex Murra macht weiter.",

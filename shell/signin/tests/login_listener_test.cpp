@@ -24,7 +24,7 @@
 namespace murra::signin {
 namespace {
 
-using murra::signin::testing::connect_to;
+using murra::signin::testing::connectTo;
 
 using namespace std::chrono_literals;
 
@@ -35,7 +35,7 @@ struct Page {
   std::vector<std::pair<std::string, Json>> events;
   int fronted = 0;
 
-  std::optional<Json> wait_event(std::size_t index, std::chrono::milliseconds limit = 3s) {
+  std::optional<Json> waitEvent(std::size_t index, std::chrono::milliseconds limit = 3s) {
     std::unique_lock lock(mutex);
     if (!changed.wait_for(lock, limit, [&] { return events.size() > index; })) return std::nullopt;
     return events[index].second;
@@ -62,14 +62,14 @@ Started start(const ListenerTiming& timing = {}) {
     std::lock_guard lock(page->mutex);
     ++page->fronted;
   };
-  const CommandResult result = start_listener(timing, emit, front);
-  EXPECT_TRUE(result.is_ok()) << result.value().dump();
+  const CommandResult result = startListener(timing, emit, front);
+  EXPECT_TRUE(result.isOk()) << result.value().dump();
   EXPECT_TRUE(result.value().is_number_integer());
   return {page, result.value().get<int>()};
 }
 
 // Everything the server writes until it closes the connection.
-std::string read_to_close(int fd, std::chrono::milliseconds limit = 10s) {
+std::string readToClose(int fd, std::chrono::milliseconds limit = 10s) {
   std::string received;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   char buffer[4096];
@@ -86,21 +86,21 @@ std::string read_to_close(int fd, std::chrono::milliseconds limit = 10s) {
   return received;
 }
 
-std::string round_trip(int port, const std::string& request, bool half_close = false) {
-  const int fd = connect_to(port);
+std::string roundTrip(int port, const std::string& request, bool halfClose = false) {
+  const int fd = connectTo(port);
   EXPECT_GE(fd, 0);
   if (fd < 0) return {};
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  if (half_close) ::shutdown(fd, SHUT_WR);
-  std::string answer = read_to_close(fd);
+  if (halfClose) ::shutdown(fd, SHUT_WR);
+  std::string answer = readToClose(fd);
   ::close(fd);
   return answer;
 }
 
-bool refused_within(int port, std::chrono::milliseconds limit) {
+bool refusedWithin(int port, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    const int fd = connect_to(port);
+    const int fd = connectTo(port);
     if (fd < 0) return true;
     ::close(fd);
     std::this_thread::sleep_for(20ms);
@@ -112,11 +112,11 @@ const std::string kRequestTail = " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: te
 
 TEST(LoginListener, AnswersThePortAndServesOneCallback) {
   auto page = std::make_shared<Page>();
-  int fronted_before_event = -1;
-  const CommandResult result = start_login_listener(
-      [page, &fronted_before_event](std::string_view name, const Json& payload) {
+  int frontedBeforeEvent = -1;
+  const CommandResult result = startLoginListener(
+      [page, &frontedBeforeEvent](std::string_view name, const Json& payload) {
         std::lock_guard lock(page->mutex);
-        fronted_before_event = page->fronted;
+        frontedBeforeEvent = page->fronted;
         page->events.emplace_back(std::string(name), payload);
         page->changed.notify_all();
       },
@@ -124,18 +124,18 @@ TEST(LoginListener, AnswersThePortAndServesOneCallback) {
         std::lock_guard lock(page->mutex);
         ++page->fronted;
       });
-  ASSERT_TRUE(result.is_ok());
+  ASSERT_TRUE(result.isOk());
   const int port = result.value().get<int>();
   ASSERT_GT(port, 0);
 
-  const std::string answer = round_trip(port, "GET /callback?code=C1&state=S1" + kRequestTail);
-  EXPECT_EQ(answer, success_header() + callback_page());
-  const auto event = page->wait_event(0);
+  const std::string answer = roundTrip(port, "GET /callback?code=C1&state=S1" + kRequestTail);
+  EXPECT_EQ(answer, successHeader() + callbackPage());
+  const auto event = page->waitEvent(0);
   ASSERT_TRUE(event);
   EXPECT_EQ(page->events[0].first, "murra://login");
   EXPECT_EQ(event->dump(), R"({"code":"C1","state":"S1","error":null})");
-  EXPECT_EQ(fronted_before_event, 0);  // the event goes out before the window is raised
-  EXPECT_TRUE(refused_within(port, 2s));
+  EXPECT_EQ(frontedBeforeEvent, 0);  // the event goes out before the window is raised
+  EXPECT_TRUE(refusedWithin(port, 2s));
   std::lock_guard lock(page->mutex);
   EXPECT_EQ(page->fronted, 1);
   EXPECT_EQ(page->events.size(), 1u);
@@ -145,45 +145,45 @@ TEST(LoginListener, RefusesOtherRequestsAndKeepsWaiting) {
   const Started listener = start();
   for (const char* line :
        {"GET /favicon.ico", "POST /callback", "get /callback", "GET /callback/"}) {
-    EXPECT_EQ(round_trip(listener.port, line + kRequestTail), refusal_answer()) << line;
+    EXPECT_EQ(roundTrip(listener.port, line + kRequestTail), refusalAnswer()) << line;
   }
   // Not UTF-8: closed without an answer.
-  EXPECT_EQ(round_trip(listener.port, "GET /callback?state=\xFF" + kRequestTail), "");
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?state=\xFF" + kRequestTail), "");
   EXPECT_EQ(listener.page->count(), 0u);
 
-  EXPECT_EQ(round_trip(listener.port, "GET /callback?error=denied&state=L1" + kRequestTail),
-            success_header() + callback_page());
-  const auto event = listener.page->wait_event(0);
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?error=denied&state=L1" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto event = listener.page->waitEvent(0);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->dump(), R"({"code":null,"state":"L1","error":"denied"})");
 }
 
 TEST(LoginListener, AcceptsACallbackWithoutParametersOrLineFeed) {
   const Started listener = start();
-  EXPECT_EQ(round_trip(listener.port, "GET /callback HTTP/1.1", /*half_close=*/true),
-            success_header() + callback_page());
-  const auto event = listener.page->wait_event(0);
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback HTTP/1.1", /*half_close=*/true),
+            successHeader() + callbackPage());
+  const auto event = listener.page->waitEvent(0);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->dump(), R"({"code":null,"state":null,"error":null})");
 }
 
 TEST(LoginListener, ReadsALineLongerThanItsBuffer) {
   const Started listener = start();
-  const std::string long_code(9000, 'k');
-  EXPECT_EQ(round_trip(listener.port, "GET /callback?code=" + long_code +
-                                          "&state=a%2Bb+c&code=%e2%82%ac" + kRequestTail),
-            success_header() + callback_page());
-  const auto event = listener.page->wait_event(0);
+  const std::string longCode(9000, 'k');
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?code=" + longCode +
+                                         "&state=a%2Bb+c&code=%e2%82%ac" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto event = listener.page->waitEvent(0);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->dump(), R"({"code":"€","state":"a+b c","error":null})");
 }
 
 TEST(LoginListener, ClosesASilentClientAfterFiveSecondsAndKeepsWaiting) {
   const Started listener = start();
-  const int silent = connect_to(listener.port);
+  const int silent = connectTo(listener.port);
   ASSERT_GE(silent, 0);
   const auto connected = std::chrono::steady_clock::now();
-  const std::string received = read_to_close(silent, 15s);
+  const std::string received = readToClose(silent, 15s);
   const auto held = std::chrono::steady_clock::now() - connected;
   ::close(silent);
   EXPECT_EQ(received, "");
@@ -191,9 +191,9 @@ TEST(LoginListener, ClosesASilentClientAfterFiveSecondsAndKeepsWaiting) {
   EXPECT_LE(held, 10000ms);
   EXPECT_EQ(listener.page->count(), 0u);
 
-  EXPECT_EQ(round_trip(listener.port, "GET /callback?code=late" + kRequestTail),
-            success_header() + callback_page());
-  const auto event = listener.page->wait_event(0);
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?code=late" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto event = listener.page->waitEvent(0);
   ASSERT_TRUE(event);
   EXPECT_EQ((*event)["code"], "late");
 }
@@ -202,7 +202,7 @@ TEST(LoginListener, StopsAtTheEndOfItsLifetime) {
   ListenerTiming timing;
   timing.lifetime = 400ms;
   const Started listener = start(timing);
-  EXPECT_TRUE(refused_within(listener.port, 2s));
+  EXPECT_TRUE(refusedWithin(listener.port, 2s));
   EXPECT_EQ(listener.page->count(), 0u);
 }
 
@@ -211,29 +211,29 @@ TEST(LoginListener, TwoListenersRunIndependently) {
   const Started second = start();
   ASSERT_NE(first.port, second.port);
 
-  EXPECT_EQ(round_trip(second.port, "GET /callback?state=B" + kRequestTail),
-            success_header() + callback_page());
-  const auto second_event = second.page->wait_event(0);
-  ASSERT_TRUE(second_event);
-  EXPECT_EQ((*second_event)["state"], "B");
+  EXPECT_EQ(roundTrip(second.port, "GET /callback?state=B" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto secondEvent = second.page->waitEvent(0);
+  ASSERT_TRUE(secondEvent);
+  EXPECT_EQ((*secondEvent)["state"], "B");
   EXPECT_EQ(first.page->count(), 0u);
-  EXPECT_TRUE(refused_within(second.port, 2s));
+  EXPECT_TRUE(refusedWithin(second.port, 2s));
 
-  EXPECT_EQ(round_trip(first.port, "GET /callback?state=A" + kRequestTail),
-            success_header() + callback_page());
-  const auto first_event = first.page->wait_event(0);
-  ASSERT_TRUE(first_event);
-  EXPECT_EQ((*first_event)["state"], "A");
+  EXPECT_EQ(roundTrip(first.port, "GET /callback?state=A" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto firstEvent = first.page->waitEvent(0);
+  ASSERT_TRUE(firstEvent);
+  EXPECT_EQ((*firstEvent)["state"], "A");
 }
 
 TEST(LoginListener, ABrowserThatLeavesEarlyStillGivesTheEvent) {
   const Started listener = start();
-  const int fd = connect_to(listener.port);
+  const int fd = connectTo(listener.port);
   ASSERT_GE(fd, 0);
   const std::string request = "GET /callback?code=gone" + kRequestTail;
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   ::close(fd);
-  const auto event = listener.page->wait_event(0);
+  const auto event = listener.page->waitEvent(0);
   ASSERT_TRUE(event);
   EXPECT_EQ((*event)["code"], "gone");
 }

@@ -12,7 +12,7 @@
 namespace murra::signin::testing {
 
 // A connected socket to 127.0.0.1:port, or -1 when nothing accepts there.
-inline int connect_to(int port) {
+inline int connectTo(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   sockaddr_in address{};

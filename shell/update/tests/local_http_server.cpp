@@ -32,11 +32,9 @@ LocalHttpServer::~LocalHttpServer() {
   ::close(listener_);
 }
 
-std::string LocalHttpServer::base_url() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
-}
+std::string LocalHttpServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void LocalHttpServer::set_route(const std::string& path, Route route) {
+void LocalHttpServer::setRoute(const std::string& path, Route route) {
   std::lock_guard lock(mutex_);
   routes_[path] = std::move(route);
 }
@@ -93,7 +91,7 @@ void LocalHttpServer::answer(int connection) {
   std::this_thread::sleep_for(route.delay);
   std::string reply = "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n";
   if (route.status != 204) {
-    reply += "Content-Type: " + route.content_type +
+    reply += "Content-Type: " + route.contentType +
              "\r\nContent-Length: " + std::to_string(route.body.size()) + "\r\n";
   }
   reply += "Connection: close\r\n\r\n";

@@ -14,7 +14,7 @@ namespace murra::update::testing {
 struct Route {
   int status = 200;
   std::string body;
-  std::string content_type = "application/json";
+  std::string contentType = "application/json";
   std::chrono::milliseconds delay{0};  // waited before answering
 };
 
@@ -32,8 +32,8 @@ class LocalHttpServer {
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
   int port() const { return port_; }
-  std::string base_url() const;
-  void set_route(const std::string& path, Route route);
+  std::string baseUrl() const;
+  void setRoute(const std::string& path, Route route);
   std::vector<ReceivedRequest> requests();
 
  private:

@@ -13,13 +13,13 @@ using testing::ScratchFolder;
 class MinisignVerify : public ::testing::Test {
  protected:
   void SetUp() override {
-    key_ = testing::make_key(folder_.path(), "release");
-    other_ = testing::make_key(folder_.path(), "other");
+    key_ = testing::makeKey(folder_.path(), "release");
+    other_ = testing::makeKey(folder_.path(), "other");
     data_ = std::string(100000, 'p') + "package bytes";
-    testing::write_bytes(file_, data_);
-    auto key = read_signing_key(key_.setting);
+    testing::writeBytes(file_, data_);
+    auto key = readSigningKey(key_.setting);
     ASSERT_TRUE(key) << key.error();
-    signing_key_ = key.value();
+    signingKey_ = key.value();
   }
 
   ScratchFolder folder_;
@@ -27,48 +27,60 @@ class MinisignVerify : public ::testing::Test {
   testing::TestKey other_;
   std::string data_;
   std::filesystem::path file_ = folder_.path() / "package.tar.gz";
-  SigningKey signing_key_;
+  SigningKey signingKey_;
 };
 
 TEST_F(MinisignVerify, AcceptsBothSignatureForms) {
   for (bool legacy : {false, true}) {
     const std::string signature = testing::sign(key_, file_, legacy);
-    EXPECT_EQ(verify_signature(signing_key_, signature, data_), std::nullopt) << legacy;
-    const Problem tampered = verify_signature(signing_key_, signature, data_ + "x");
-    ASSERT_TRUE(tampered) << legacy;
-    EXPECT_EQ(*tampered, "the update package does not match its signature");
+    EXPECT_TRUE(verifySignature(signingKey_, signature, data_)) << legacy;
+    const auto tampered = verifySignature(signingKey_, signature, data_ + "x");
+    ASSERT_FALSE(tampered) << legacy;
+    EXPECT_EQ(tampered.error(), "the update package does not match its signature");
   }
 }
 
 TEST_F(MinisignVerify, RefusesAnotherKeysSignature) {
   const std::string signature = testing::sign(other_, file_);
-  EXPECT_EQ(verify_signature(signing_key_, signature, data_),
+  EXPECT_EQ(verifySignature(signingKey_, signature, data_).error(),
             "the update was signed with a different key");
 }
 
 TEST_F(MinisignVerify, RefusesAChangedTrustedComment) {
   testing::sign(key_, file_);
-  std::string text = testing::read_bytes(file_.string() + ".minisig");
+  std::string text = testing::readBytes(file_.string() + ".minisig");
   const std::size_t comment = text.find("\ntrusted comment: ") + 18;
   text.insert(comment, "x");
-  EXPECT_EQ(verify_signature(signing_key_, testing::base64(text), data_),
+  EXPECT_EQ(verifySignature(signingKey_, testing::base64(text), data_).error(),
             "the update signature's trusted comment does not match its signature");
 }
 
 TEST_F(MinisignVerify, RefusesMalformedInput) {
-  EXPECT_FALSE(read_signing_key("not base64!"));
-  EXPECT_FALSE(read_signing_key(testing::base64("untrusted comment: x\nAAAA\n")));
-  EXPECT_TRUE(verify_signature(signing_key_, "", data_));
-  EXPECT_TRUE(verify_signature(signing_key_, testing::base64("untrusted comment: x\n"), data_));
+  EXPECT_FALSE(readSigningKey("not base64!"));
+  EXPECT_FALSE(readSigningKey(testing::base64("untrusted comment: x\nAAAA\n")));
+  EXPECT_FALSE(verifySignature(signingKey_, "", data_));
+  EXPECT_FALSE(verifySignature(signingKey_, testing::base64("untrusted comment: x\n"), data_));
+}
+
+TEST_F(MinisignVerify, TheReleaseStepSignsTheVersionIntoTheTrustedComment) {
+  const auto trusted = verifySignature(signingKey_, testing::release(key_, file_, "0.3.0"), data_);
+  ASSERT_TRUE(trusted);
+  EXPECT_EQ(signedVersion(trusted.value()), "0.3.0");
+  // minisign's own comment names no version.
+  const auto plain = verifySignature(signingKey_, testing::sign(key_, file_), data_);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(signedVersion(plain.value()), std::nullopt);
+  EXPECT_EQ(signedVersion("timestamp:1\tversion:1.2.3\tfile:x"), "1.2.3");
+  EXPECT_EQ(signedVersion("version: 1.2.3"), std::nullopt);
 }
 
 TEST(CompiledUpdateSettings, CarryTheReleaseKeyAndEndpoint) {
-  const UpdateSettings settings = compiled_update_settings();
-  EXPECT_EQ(settings.current_version, "0.2.4");
-  EXPECT_EQ(settings.public_key.size(), 152u);
-  EXPECT_TRUE(read_signing_key(settings.public_key));
-  EXPECT_FALSE(settings.service_base_url.empty());
-  EXPECT_EQ(settings.profile.update_target, "linux");
+  const UpdateSettings settings = compiledUpdateSettings();
+  EXPECT_EQ(settings.currentVersion, "0.2.4");
+  EXPECT_EQ(settings.publicKey.size(), 152u);
+  EXPECT_TRUE(readSigningKey(settings.publicKey));
+  EXPECT_FALSE(settings.serviceBaseUrl.empty());
+  EXPECT_EQ(settings.profile.updateTarget, "linux");
 }
 
 }  // namespace

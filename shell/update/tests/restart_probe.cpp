@@ -1,4 +1,4 @@
-// A test variant of the program: compiled with the tests' public key instead of the release
+// A test variant of the program: given the tests' public key instead of the release
 // key, it checks for an update at the given base URL and installs it, which replaces this
 // process with the installed program.
 #include <cstdio>
@@ -11,13 +11,14 @@ int main(int argc, char** argv) {
     std::cerr << "usage: update_restart_probe <service base URL> <applications dir> [args...]\n";
     return 2;
   }
-  murra::UpdateSettings settings = murra::compiled_update_settings();
-  settings.service_base_url = argv[1];
-  settings.applications_dir = argv[2];
+  murra::UpdateSettings settings = murra::compiledUpdateSettings();
+  settings.publicKey = MURRA_TEST_PUBLIC_KEY;
+  settings.serviceBaseUrl = argv[1];
+  settings.applicationsDir = argv[2];
   murra::UpdateCommands commands(settings);
   const murra::CommandResult check = commands.check();
   std::cout << "check " << check.value().dump() << std::endl;
-  if (!check.is_ok()) return 3;
+  if (!check.isOk()) return 3;
   const murra::CommandResult install = commands.install();
   std::cout << "install " << install.value().dump() << std::endl;
   return 4;

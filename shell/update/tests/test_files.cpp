@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace murra::update::testing {
 
-int run_program(const std::vector<std::string>& argv) {
+int runProgram(const std::vector<std::string>& argv) {
   std::vector<std::string> copy = argv;
   std::vector<char*> pointers;
   for (std::string& argument : copy) pointers.push_back(argument.data());
@@ -34,12 +34,12 @@ int run_program(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string read_bytes(const fs::path& path) {
+std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void write_bytes(const fs::path& path, const std::string& bytes, bool executable) {
+void writeBytes(const fs::path& path, const std::string& bytes, bool executable) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   if (executable) {
@@ -56,31 +56,39 @@ std::string base64(const std::string& bytes) {
   return text;
 }
 
-TestKey make_key(const fs::path& folder, const std::string& name) {
+TestKey makeKey(const fs::path& folder, const std::string& name) {
   TestKey key{folder / (name + ".pub"), folder / (name + ".key"), {}};
-  if (run_program({"minisign", "-G", "-W", "-f", "-p", key.public_file.string(), "-s",
-                   key.secret_file.string()}) != 0) {
+  if (runProgram({"minisign", "-G", "-W", "-f", "-p", key.publicFile.string(), "-s",
+                  key.secretFile.string()}) != 0) {
     throw std::runtime_error("minisign could not make a key pair");
   }
-  key.setting = base64(read_bytes(key.public_file));
+  key.setting = base64(readBytes(key.publicFile));
   return key;
 }
 
 std::string sign(const TestKey& key, const fs::path& file, bool legacy) {
   const fs::path signature = file.string() + ".minisig";
-  std::vector<std::string> argv = {"minisign", "-S",          "-s", key.secret_file.string(),
+  std::vector<std::string> argv = {"minisign", "-S",          "-s", key.secretFile.string(),
                                    "-m",       file.string(), "-x", signature.string()};
   if (legacy) argv.insert(argv.begin() + 2, "-l");
-  if (run_program(argv) != 0) throw std::runtime_error("minisign could not sign");
-  return base64(read_bytes(signature));
+  if (runProgram(argv) != 0) throw std::runtime_error("minisign could not sign");
+  return base64(readBytes(signature));
 }
 
-std::string pack_folder(const fs::path& folder) {
+std::string release(const TestKey& key, const fs::path& file, const std::string& version) {
+  if (runProgram({MURRA_RELEASE_SCRIPT, "sign", version, file.string(), key.secretFile.string()}) !=
+      0) {
+    throw std::runtime_error("the release step could not sign");
+  }
+  return base64(readBytes(file.string() + ".minisig"));
+}
+
+std::string packFolder(const fs::path& folder) {
   const fs::path archive = folder.string() + ".tar.gz";
-  if (run_program({"tar", "-czf", archive.string(), "-C", folder.string(), "."}) != 0) {
+  if (runProgram({"tar", "-czf", archive.string(), "-C", folder.string(), "."}) != 0) {
     throw std::runtime_error("tar could not pack " + folder.string());
   }
-  return read_bytes(archive);
+  return readBytes(archive);
 }
 
 ScratchFolder::ScratchFolder() {

@@ -12,19 +12,19 @@ TEST(SemanticVersion, OrdersByPrecedence) {
                              "0.2.4-beta.2", "0.2.4-beta.11", "0.2.4-rc.1",    "0.2.4",
                              "0.2.5",        "0.10.0",        "1.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
-    const auto lower = parse_version(ascending[i]);
-    const auto higher = parse_version(ascending[i + 1]);
+    const auto lower = parseVersion(ascending[i]);
+    const auto higher = parseVersion(ascending[i + 1]);
     ASSERT_TRUE(lower && higher) << ascending[i] << " " << ascending[i + 1];
-    EXPECT_LT(compare_versions(*lower, *higher), 0) << ascending[i] << " < " << ascending[i + 1];
-    EXPECT_GT(compare_versions(*higher, *lower), 0) << ascending[i + 1] << " > " << ascending[i];
+    EXPECT_LT(compareVersions(*lower, *higher), 0) << ascending[i] << " < " << ascending[i + 1];
+    EXPECT_GT(compareVersions(*higher, *lower), 0) << ascending[i + 1] << " > " << ascending[i];
   }
-  EXPECT_EQ(compare_versions(*parse_version("v1.2.3+build.7"), *parse_version("1.2.3")), 0);
+  EXPECT_EQ(compareVersions(*parseVersion("v1.2.3+build.7"), *parseVersion("1.2.3")), 0);
 }
 
 TEST(SemanticVersion, RejectsMalformedVersions) {
   for (const char* text : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-01",
                            "1.2.3+", "1.2.3-a..b", "../1.2.3", "1.2.3/x", " 1.2.3"}) {
-    EXPECT_FALSE(parse_version(text)) << text;
+    EXPECT_FALSE(parseVersion(text)) << text;
   }
 }
 
@@ -35,7 +35,7 @@ struct ManifestCase {
 };
 
 TEST(ReleaseManifest, ReadsTheOfferForThisPlatform) {
-  const auto current = *parse_version("0.2.4");
+  const auto current = *parseVersion("0.2.4");
   const ManifestCase cases[] = {
       {"platforms", R"({"version":"0.3.0","notes":"n","pub_date":"2026-12-01T00:00:00Z",
          "platforms":{"linux-x86_64":{"url":"https://u/l","signature":"s"},
@@ -58,7 +58,7 @@ TEST(ReleaseManifest, ReadsTheOfferForThisPlatform) {
       {"array", "[]", "!not a JSON object"},
   };
   for (const ManifestCase& c : cases) {
-    const auto result = read_manifest(c.body, "linux-x86_64", current);
+    const auto result = readManifest(c.body, "linux-x86_64", current);
     const std::string expected = c.expected;
     if (!expected.empty() && expected[0] == '!') {
       ASSERT_FALSE(result) << c.name;
@@ -72,18 +72,18 @@ TEST(ReleaseManifest, ReadsTheOfferForThisPlatform) {
 }
 
 TEST(ReleaseManifest, KeepsNotesAndPackageOfThePlatform) {
-  const auto result = read_manifest(
+  const auto result = readManifest(
       R"({"version":"0.3.0","notes":"Neu","platforms":{"linux-x86_64":{"url":"https://u/l","signature":"s"}}})",
-      "linux-x86_64", *parse_version("0.2.4"));
+      "linux-x86_64", *parseVersion("0.2.4"));
   ASSERT_TRUE(result && result.value());
   EXPECT_EQ(result.value()->notes, "Neu");
   EXPECT_EQ(result.value()->url, "https://u/l");
   EXPECT_EQ(result.value()->signature, "s");
-  const auto without_notes =
-      read_manifest(R"({"version":"0.3.0","notes":null,"url":"u","signature":"s"})", "linux-x86_64",
-                    *parse_version("0.2.4"));
-  ASSERT_TRUE(without_notes && without_notes.value());
-  EXPECT_FALSE(without_notes.value()->notes);
+  const auto withoutNotes =
+      readManifest(R"({"version":"0.3.0","notes":null,"url":"u","signature":"s"})", "linux-x86_64",
+                   *parseVersion("0.2.4"));
+  ASSERT_TRUE(withoutNotes && withoutNotes.value());
+  EXPECT_FALSE(withoutNotes.value()->notes);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+# The build settings of the C++ programs, gathered into one generated header
+# (<murra/build_settings.h>, target murra_build_settings) that every C++ part includes.
+# Needs SERVICE_BASE_URL (cmake/build-settings.cmake) and a project version.
+option(MURRA_DEVELOPMENT "Load the front end from its development server (http://localhost:5190/)" OFF)
+option(MURRA_TEST_HOOKS "Build the test-only switches (honoured only with --automation)" OFF)
+set(RUNNER_TOKEN_PREFIX "mrr_" CACHE STRING "The prefix every runner token of the service begins with")
+# The release signing key: base64 of the two-line minisign public-key text. Only the public
+# half lives here; the secret key never enters the repository.
+set(MURRA_UPDATE_PUBLIC_KEY
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNDc0RDJERURENDA4Mjc0NQpSV1JGSndqVTdTMU5SN3p5cGdqcERkVUg1bzZLa3ZXa1oyWTJLTVBRcUdoNnBTV2pyY0NrczRuMgo="
+    CACHE STRING "Base64 of the minisign public-key text that release packages are signed with")
+
+# The base URL is normalised here, once: no C++ code trims it again.
+string(REGEX REPLACE "/+$" "" MURRA_SERVICE_BASE_URL_TRIMMED "${SERVICE_BASE_URL}")
+if(MURRA_SERVICE_BASE_URL_TRIMMED STREQUAL "")
+  message(FATAL_ERROR "SERVICE_BASE_URL is empty")
+endif()
+foreach(setting MURRA_DEVELOPMENT MURRA_TEST_HOOKS)
+  if(${setting})
+    set(${setting}_BOOL true)
+  else()
+    set(${setting}_BOOL false)
+  endif()
+endforeach()
+
+set(MURRA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in"
+               "${MURRA_GENERATED_DIR}/murra/build_settings.h" @ONLY)
+if(NOT TARGET murra_build_settings)
+  add_library(murra_build_settings INTERFACE)
+  target_include_directories(murra_build_settings INTERFACE "${MURRA_GENERATED_DIR}")
+endif()

@@ -1,0 +1,29 @@
+#include "test_hooks.h"
+
+#include <murra/build_settings.h>
+
+#include <cstdlib>
+
+namespace murra {
+
+namespace {
+TestHooks& hooks() {
+  static TestHooks active;
+  return active;
+}
+}  // namespace
+
+void activateTestHooks(bool automation) {
+  TestHooks next;
+  if constexpr (build::kTestHooks) {
+    if (automation) {
+      const char* engineDir = std::getenv("MURRA_TEST_ENGINE_DIR");
+      if (engineDir != nullptr && engineDir[0] == '/') next.engineDir = engineDir;
+    }
+  }
+  hooks() = next;
+}
+
+const TestHooks& testHooks() { return hooks(); }
+
+}  // namespace murra

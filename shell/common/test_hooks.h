@@ -1,0 +1,25 @@
+// Test-only switches. They exist only in builds configured with MURRA_TEST_HOOKS=ON (the
+// build tree `make test` uses) and are honoured only when the program runs with --automation,
+// the switch a WebDriver session starts it with; a release build ignores them entirely.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace murra {
+
+struct TestHooks {
+  // MURRA_TEST_ENGINE_DIR: the folder that stands in for every fixed location of the
+  // container engines' tools (/usr/bin/podman, /usr/local/bin/docker…), so a test's fake
+  // engine is the only one found, whatever the machine has installed.
+  std::optional<std::filesystem::path> engineDir;
+};
+
+// Reads the switches from the environment when this build has them and `automation` is
+// set; otherwise clears them. Called once at start, before any command runs.
+void activateTestHooks(bool automation);
+
+// The switches in force: all empty unless activated.
+const TestHooks& testHooks();
+
+}  // namespace murra
