@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 
 #include "areas/auth/access.h"
 #include "areas/records/records.h"
@@ -15,22 +14,19 @@ namespace murra::cloud {
 
 namespace {
 
-// Who sees the call's transcript: nullopt for everyone in the workspace, else these people
-// (none for a call without a chat).
-std::optional<std::vector<std::string>> transcriptReaders(Services& s,
-                                                          const std::string& workspaceId,
-                                                          const Json& call) {
+// Who sees the call's transcript: the people who see its chat; nobody for a call without a
+// chat (or whose chat is gone).
+Audience transcriptReaders(Services& s, const std::string& workspaceId, const Json& call) {
   auto chatId = call.find("chatId");
-  if (chatId == call.end() || !chatId->is_string()) return std::vector<std::string>{};
+  if (chatId == call.end() || !chatId->is_string()) return {};
   auto chat = getRecord(s, workspaceId, "chat", chatId->get<std::string>());
-  if (!chat || !chat->is_object()) return std::vector<std::string>{};
-  auto audience = recordAudience(s, workspaceId, "chat", *chat);
-  if (audience.empty()) return std::nullopt;
-  return audience;
+  if (!chat || !chat->is_object()) return {};
+  return recordAudience(s, workspaceId, "chat", *chat);
 }
 
-bool reads(const std::optional<std::vector<std::string>>& readers, const std::string& personId) {
-  return !readers || std::find(readers->begin(), readers->end(), personId) != readers->end();
+bool reads(const Audience& readers, const std::string& personId) {
+  return readers.everyone ||
+         std::find(readers.people.begin(), readers.people.end(), personId) != readers.people.end();
 }
 
 Json withoutTranscript(Json call) {
@@ -77,7 +73,7 @@ Json callFor(Services& s, const std::string& workspaceId, const Json& call,
 
 void announceCall(Services& s, const std::string& workspaceId, const Json& call) {
   auto readers = transcriptReaders(s, workspaceId, call);
-  if (!readers) {
+  if (readers.everyone) {
     s.hub.publish(workspaceId, events::callUpdated(call));
     return;
   }
@@ -85,7 +81,9 @@ void announceCall(Services& s, const std::string& workspaceId, const Json& call)
   for (const auto& id : memberIds(s, workspaceId)) {
     if (!reads(readers, id)) others.push_back(id);
   }
-  if (!readers->empty()) s.hub.publishTo(workspaceId, *readers, events::callUpdated(call));
+  if (!readers.people.empty()) {
+    s.hub.publishTo(workspaceId, readers.people, events::callUpdated(call));
+  }
   if (!others.empty()) {
     s.hub.publishTo(workspaceId, others, events::callUpdated(withoutTranscript(call)));
   }

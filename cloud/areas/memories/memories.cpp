@@ -159,8 +159,8 @@ std::vector<std::string> memoryFacts(Services& s, const std::string& workspaceId
   // Private memories only in the direct chat of their person with this bot.
   std::string person = "-";
   if (chat.value("kind", std::string()) == "bot") {
-    auto people = recordAudience(s, workspaceId, "chat", chat);
-    if (people.size() == 1) person = people.front();
+    auto audience = recordAudience(s, workspaceId, "chat", chat);
+    if (!audience.everyone && audience.people.size() == 1) person = audience.people.front();
   }
   std::vector<std::string> facts;
   std::size_t used = 0;
