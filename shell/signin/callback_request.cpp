@@ -186,6 +186,14 @@ Json loginReturn(std::string_view query) {
   return payload;
 }
 
+std::optional<Json> callbackPayload(std::string_view requestLine) {
+  const std::optional<std::string_view> target = callbackTarget(requestLine);
+  if (!target) return std::nullopt;
+  Json payload = loginReturn(queryOf(*target));
+  if (payload["state"].is_null()) return std::nullopt;
+  return payload;
+}
+
 const std::string& callbackPage() {
   static const std::string page =
       "<!doctype html>\n"

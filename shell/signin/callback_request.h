@@ -30,6 +30,12 @@ std::optional<std::string> param(std::string_view query, std::string_view name);
 // The `murra://login` payload: `code`, `state` and `error`, each a string or null.
 Json loginReturn(std::string_view query);
 
+// The payload of a request line the listener takes as the sign-in's callback: GET of the
+// callback path whose query carries a `state`. Any other line, a stray `/callback` without a
+// state among them, gets the refusal and the sign-in goes on waiting. The line must be valid
+// UTF-8.
+std::optional<Json> callbackPayload(std::string_view requestLine);
+
 // The bytes written to the browser: the header block of the successful answer, then the
 // page; or the refusal.
 std::string successHeader();

@@ -64,10 +64,22 @@ describe('sign-in bridge', () => {
       const port = await startListener(app);
       expect(port).toBeGreaterThan(0);
 
-      const favicon = await get(port, '/favicon.ico');
-      expect(favicon.status).toBe(404);
-      expect(favicon.headers['content-length']).toBe('0');
-      expect(favicon.body).toBe('');
+      // An idle local connection stays open throughout and holds nothing up.
+      const idle = connect(port, '127.0.0.1').on('error', () => {});
+      await new Promise((done) => idle.once('connect', done));
+
+      // Another path, and stray callbacks without a state: refused, the sign-in keeps waiting.
+      for (const path of [
+        '/favicon.ico',
+        '/callback',
+        '/callback?code=stray',
+        '/callback?error=x',
+      ]) {
+        const refused = await get(port, path);
+        expect(refused.status, path).toBe(404);
+        expect(refused.headers['content-length']).toBe('0');
+        expect(refused.body).toBe('');
+      }
 
       const answer = await get(port, '/callback?code=c%2B1&state=L1+x&error=');
       expect(answer.status).toBe(200);
@@ -86,6 +98,7 @@ describe('sign-in bridge', () => {
       );
       expect(received).toEqual([{ code: 'c+1', state: 'L1 x', error: null }]);
       await waitFor(() => refuses(port), { what: 'the port to be closed' });
+      idle.destroy();
     });
   });
 

@@ -33,8 +33,9 @@ struct Arrival {
 // One listener, one callback: microseconds from sending the request line to the event.
 // With `settle`, the client connects first and waits until the listener has accepted, so
 // only the reading and the event are timed. Without it the client arrives `delay` after the
-// listener started, somewhere inside its accept pauses, which are then included.
-std::optional<double> oneCallback(bool settle, std::chrono::milliseconds delay) {
+// listener started and the accept is included. `idle` connections that never send anything
+// are opened before the callback.
+std::optional<double> oneCallback(bool settle, std::chrono::milliseconds delay, int idle = 0) {
   auto arrival = std::make_shared<Arrival>();
   const murra::CommandResult started = murra::startLoginListener(
       [arrival](std::string_view, const murra::Json&) {
@@ -45,6 +46,8 @@ std::optional<double> oneCallback(bool settle, std::chrono::milliseconds delay) 
       [] {});
   if (!started.isOk()) return std::nullopt;
   std::this_thread::sleep_for(delay);
+  std::vector<int> held;
+  for (int i = 0; i < idle; ++i) held.push_back(connectTo(started.value().get<int>()));
   const int fd = connectTo(started.value().get<int>());
   if (fd < 0) return std::nullopt;
   if (settle) std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -56,6 +59,8 @@ std::optional<double> oneCallback(bool settle, std::chrono::milliseconds delay) 
   const bool arrived = arrival->done.wait_for(lock, std::chrono::seconds(5),
                                               [&] { return arrival->at.has_value(); });
   ::close(fd);
+  for (const int other : held)
+    if (other >= 0) ::close(other);
   if (!arrived) return std::nullopt;
   return std::chrono::duration<double, std::micro>(*arrival->at - sent).count();
 }
@@ -81,7 +86,7 @@ int main(int argc, char** argv) {
   for (bool settle : {true, false}) {
     std::vector<double> micros;
     for (int i = 0; i < runs; ++i) {
-      // Arrivals spread evenly over one 150 ms pause.
+      // Arrivals spread over the listener's first 150 ms.
       const std::chrono::milliseconds delay(settle ? 0 : 5 + (i * 37) % 150);
       if (auto value = oneCallback(settle, delay)) micros.push_back(*value);
     }
@@ -90,8 +95,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("callback to event, %s: median %.3f ms, p90 %.3f ms (%zu runs)\n",
-                settle ? "connection already accepted" : "arriving during the accept pauses",
+                settle ? "connection already accepted" : "fresh connection",
                 percentile(micros, 0.5) / 1000, percentile(micros, 0.9) / 1000, micros.size());
+  }
+
+  {
+    std::vector<double> micros;
+    for (int i = 0; i < runs; ++i)
+      if (auto value = oneCallback(false, std::chrono::milliseconds(5), 300))
+        micros.push_back(*value);
+    if (micros.empty()) {
+      std::printf("callback behind 300 idle connections: no callback arrived\n");
+      return 1;
+    }
+    std::printf(
+        "callback to event behind 300 idle connections: median %.3f ms, p90 %.3f ms (%zu runs)\n",
+        percentile(micros, 0.5) / 1000, percentile(micros, 0.9) / 1000, micros.size());
   }
 
   // Idle: one waiting listener and nothing else in this process.

@@ -115,6 +115,36 @@ TEST(CallbackRequest, PayloadHasAllThreeMembersInOrder) {
   EXPECT_EQ(loginReturn("code=c%20d&state=s").dump(), R"({"code":"c d","state":"s","error":null})");
 }
 
+// Only a callback that carries a state ends the sign-in; the payload keeps its three members.
+TEST(CallbackRequest, OnlyACallbackWithAStateIsTaken) {
+  const struct {
+    const char* line;
+    const char* payload;  // nullptr: refused
+  } cases[] = {
+      {"GET /callback?code=C&state=S HTTP/1.1\r\n", R"({"code":"C","state":"S","error":null})"},
+      {"GET /callback?error=denied&state=L1 HTTP/1.1\r\n",
+       R"({"code":null,"state":"L1","error":"denied"})"},
+      {"GET /callback?state=S", R"({"code":null,"state":"S","error":null})"},
+      {"GET /callback?state=&state=S HTTP/1.1\r\n", R"({"code":null,"state":"S","error":null})"},
+      {"GET /callback HTTP/1.1\r\n", nullptr},
+      {"GET /callback?code=C HTTP/1.1\r\n", nullptr},
+      {"GET /callback?error=denied HTTP/1.1\r\n", nullptr},
+      {"GET /callback?state= HTTP/1.1\r\n", nullptr},
+      {"GET /callback?State=S HTTP/1.1\r\n", nullptr},
+      {"GET /favicon.ico?state=S HTTP/1.1\r\n", nullptr},
+      {"POST /callback?state=S HTTP/1.1\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Json> payload = callbackPayload(c.line);
+    if (c.payload == nullptr) {
+      EXPECT_FALSE(payload) << c.line;
+    } else {
+      ASSERT_TRUE(payload) << c.line;
+      EXPECT_EQ(payload->dump(), c.payload) << c.line;
+    }
+  }
+}
+
 TEST(CallbackRequest, AnswersAreFixed) {
   const std::string header = successHeader();
   EXPECT_EQ(header,

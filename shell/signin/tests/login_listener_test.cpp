@@ -51,7 +51,7 @@ struct Started {
   int port;
 };
 
-Started start(const ListenerTiming& timing = {}) {
+Started start(const ListenerLimits& limits = {}) {
   auto page = std::make_shared<Page>();
   EventSink emit = [page](std::string_view name, const Json& payload) {
     std::lock_guard lock(page->mutex);
@@ -62,7 +62,7 @@ Started start(const ListenerTiming& timing = {}) {
     std::lock_guard lock(page->mutex);
     ++page->fronted;
   };
-  const CommandResult result = startListener(timing, emit, front);
+  const CommandResult result = startListener(limits, emit, front);
   EXPECT_TRUE(result.isOk()) << result.value().dump();
   EXPECT_TRUE(result.value().is_number_integer());
   return {page, result.value().get<int>()};
@@ -158,13 +158,32 @@ TEST(LoginListener, RefusesOtherRequestsAndKeepsWaiting) {
   EXPECT_EQ(event->dump(), R"({"code":null,"state":"L1","error":"denied"})");
 }
 
-TEST(LoginListener, AcceptsACallbackWithoutParametersOrLineFeed) {
+TEST(LoginListener, AcceptsACallbackWithoutLineFeed) {
   const Started listener = start();
-  EXPECT_EQ(roundTrip(listener.port, "GET /callback HTTP/1.1", /*half_close=*/true),
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?state=S HTTP/1.1", /*halfClose=*/true),
             successHeader() + callbackPage());
   const auto event = listener.page->waitEvent(0);
   ASSERT_TRUE(event);
-  EXPECT_EQ(event->dump(), R"({"code":null,"state":null,"error":null})");
+  EXPECT_EQ(event->dump(), R"({"code":null,"state":"S","error":null})");
+}
+
+// A stray local request for the callback path cannot end the sign-in: without a state it is
+// refused, and the browser's real callback still finds the listener waiting.
+TEST(LoginListener, RefusesACallbackWithoutStateAndKeepsWaiting) {
+  const Started listener = start();
+  for (const char* line :
+       {"GET /callback", "GET /callback?", "GET /callback?code=C1", "GET /callback?error=denied",
+        "GET /callback?state=&code=C1", "GET /callback?State=S1&code=C1"}) {
+    EXPECT_EQ(roundTrip(listener.port, line + kRequestTail), refusalAnswer()) << line;
+  }
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback", /*halfClose=*/true), refusalAnswer());
+  EXPECT_EQ(listener.page->count(), 0u);
+
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?code=C2&state=S2" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto event = listener.page->waitEvent(0);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->dump(), R"({"code":"C2","state":"S2","error":null})");
 }
 
 TEST(LoginListener, ReadsALineLongerThanItsBuffer) {
@@ -191,7 +210,7 @@ TEST(LoginListener, ClosesASilentClientAfterFiveSecondsAndKeepsWaiting) {
   EXPECT_LE(held, 10000ms);
   EXPECT_EQ(listener.page->count(), 0u);
 
-  EXPECT_EQ(roundTrip(listener.port, "GET /callback?code=late" + kRequestTail),
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?code=late&state=S" + kRequestTail),
             successHeader() + callbackPage());
   const auto event = listener.page->waitEvent(0);
   ASSERT_TRUE(event);
@@ -199,11 +218,117 @@ TEST(LoginListener, ClosesASilentClientAfterFiveSecondsAndKeepsWaiting) {
 }
 
 TEST(LoginListener, StopsAtTheEndOfItsLifetime) {
-  ListenerTiming timing;
-  timing.lifetime = 400ms;
-  const Started listener = start(timing);
+  ListenerLimits limits;
+  limits.lifetime = 400ms;
+  const Started listener = start(limits);
   EXPECT_TRUE(refusedWithin(listener.port, 2s));
   EXPECT_EQ(listener.page->count(), 0u);
+}
+
+// Open connections do not keep the listener past its life: a silent one and one that is
+// half-way through its request line are closed with it.
+TEST(LoginListener, EndsAtItsLifetimeWhateverIsOpen) {
+  ListenerLimits limits;
+  limits.lifetime = 1s;
+  limits.requestLineTime = 60s;
+  const Started listener = start(limits);
+  const int silent = connectTo(listener.port);
+  const int started = connectTo(listener.port);
+  ASSERT_GE(silent, 0);
+  ASSERT_GE(started, 0);
+  ::send(started, "GET /call", 9, MSG_NOSIGNAL);
+
+  EXPECT_TRUE(refusedWithin(listener.port, 3s));
+  EXPECT_EQ(readToClose(silent, 3s), "");
+  EXPECT_EQ(readToClose(started, 3s), "");
+  // Both were closed by the listener rather than left hanging until the read limit.
+  for (const int fd : {silent, started}) {
+    pollfd closed{fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&closed, 1, 0), 1);
+    ::close(fd);
+  }
+  EXPECT_EQ(listener.page->count(), 0u);
+}
+
+// The read limit counts from the connection's arrival: a client that sends a byte every four
+// seconds is closed after five in all, and the real callback is served afterwards.
+TEST(LoginListener, ClosesASlowSenderAfterFiveSecondsInAll) {
+  const Started listener = start();
+  const int slow = connectTo(listener.port);
+  ASSERT_GE(slow, 0);
+  const auto connected = std::chrono::steady_clock::now();
+  const std::string request = "GET /callback?code=slow&state=S" + kRequestTail;
+  std::size_t sent = 0;
+  bool closed = false;
+  while (!closed && sent < 4) {
+    ::send(slow, request.data() + sent, 1, MSG_NOSIGNAL);
+    ++sent;
+    pollfd waiting{slow, POLLIN, 0};
+    closed = ::poll(&waiting, 1, 4000) == 1;
+  }
+  const auto held = std::chrono::steady_clock::now() - connected;
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(readToClose(slow, 1s), "");
+  ::close(slow);
+  EXPECT_EQ(sent, 2u);
+  EXPECT_GE(held, 4500ms);
+  EXPECT_EQ(listener.page->count(), 0u);
+
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?code=real&state=S" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto event = listener.page->waitEvent(0);
+  ASSERT_TRUE(event);
+  EXPECT_EQ((*event)["code"], "real");
+}
+
+// Connections are read side by side: one that stays silent, or trickles, does not hold up the
+// browser's callback. The read limit is long here so a listener serving one connection at a
+// time would keep the callback waiting past the client's patience.
+TEST(LoginListener, ServesTheCallbackWhileOthersAreStillOpen) {
+  ListenerLimits limits;
+  limits.requestLineTime = 60s;
+  const Started listener = start(limits);
+  const int silent = connectTo(listener.port);
+  const int trickling = connectTo(listener.port);
+  ASSERT_GE(silent, 0);
+  ASSERT_GE(trickling, 0);
+  ::send(trickling, "GET /callback?code=", 19, MSG_NOSIGNAL);
+  std::this_thread::sleep_for(200ms);
+
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?code=real&state=S" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto event = listener.page->waitEvent(0);
+  ASSERT_TRUE(event);
+  EXPECT_EQ((*event)["code"], "real");
+  // The callback ends the listener, and with it the connections still open.
+  EXPECT_EQ(readToClose(silent, 3s), "");
+  EXPECT_EQ(readToClose(trickling, 3s), "");
+  ::close(silent);
+  ::close(trickling);
+  EXPECT_TRUE(refusedWithin(listener.port, 2s));
+}
+
+// More idle connections than the listener reads at once: the oldest make way, and the
+// browser's callback arriving last is served.
+TEST(LoginListener, ServesTheCallbackBehindManyIdleConnections) {
+  const Started listener = start();
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = connectTo(listener.port);
+    ASSERT_GE(fd, 0) << i;
+    idle.push_back(fd);
+  }
+  EXPECT_EQ(roundTrip(listener.port, "GET /callback?code=real&state=S" + kRequestTail),
+            successHeader() + callbackPage());
+  const auto event = listener.page->waitEvent(0);
+  ASSERT_TRUE(event);
+  EXPECT_EQ((*event)["code"], "real");
+  EXPECT_TRUE(refusedWithin(listener.port, 2s));
+  for (const int fd : idle) {
+    EXPECT_EQ(readToClose(fd, 3s), "");
+    ::close(fd);
+  }
+  EXPECT_EQ(listener.page->count(), 1u);
 }
 
 TEST(LoginListener, TwoListenersRunIndependently) {
@@ -230,7 +355,7 @@ TEST(LoginListener, ABrowserThatLeavesEarlyStillGivesTheEvent) {
   const Started listener = start();
   const int fd = connectTo(listener.port);
   ASSERT_GE(fd, 0);
-  const std::string request = "GET /callback?code=gone" + kRequestTail;
+  const std::string request = "GET /callback?code=gone&state=S" + kRequestTail;
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   ::close(fd);
   const auto event = listener.page->waitEvent(0);

@@ -87,11 +87,12 @@ function waitForCallback(
   signal.addEventListener('abort', onAbort, { once: true });
   const ready = listen<LoginReturn | null>(LOGIN_EVENT, ({ payload: event }) => {
     if (ended) return;
-    // A callback of an older attempt carries its own state: not ours, keep waiting.
-    if (event?.state && event.state !== loginId) return;
+    // Only a callback for this very sign-in ends the wait: one of an older attempt, or a
+    // stray one without any state, is not ours.
+    if (!event || event.state !== loginId) return;
     end();
     signal.removeEventListener('abort', onAbort);
-    finish(event ?? {});
+    finish(event);
   }).then((stop) => {
     if (ended || signal.aborted) {
       stop();

@@ -113,10 +113,34 @@ describe('runSignIn in the desktop shell', () => {
     expect(exchange.secret).toMatch(/^[A-Za-z0-9_-]{43}$/);
   });
 
+  it('ignores a callback without a state or with another and keeps waiting', async () => {
+    const shell = installShell();
+    const { flow } = await load();
+    const done = flow.runSignIn(new AbortController().signal, () => {});
+    await vi.waitFor(() => expect(shell.opened).toHaveLength(1));
+    for (const stray of [
+      { code: 'good' },
+      { error: 'denied' },
+      { code: 'good', state: null, error: null },
+      { code: 'good', state: '' },
+      { code: 'good', state: 'login-2' },
+      null,
+    ]) {
+      shell.emit(stray);
+    }
+    await flush();
+    expect(localStorage.getItem('murra.session')).toBeNull();
+    expect(shell.handlers.size).toBe(1);
+    expect(service.requests.map((r) => r.path)).toEqual(['/auth/desktop/start']);
+
+    shell.emit({ code: 'good', state: 'login-1', error: null });
+    await done;
+    expect(localStorage.getItem('murra.session')).toBe('session-token');
+  });
+
   it.each([
-    ['no state', { code: 'good' }, 'failed'],
-    ['no state, declined', { error: 'denied' }, 'denied'],
     ['its own state but no code', { state: 'login-1' }, 'failed'],
+    ['its own state, declined', { error: 'denied', state: 'login-1' }, 'denied'],
     ['an error', { code: 'good', state: 'login-1', error: 'server_error' }, 'failed'],
   ])('fails on a callback with %s', async (_name, payload, code) => {
     const shell = installShell();
