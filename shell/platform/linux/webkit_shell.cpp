@@ -114,7 +114,9 @@ std::string WebKitShell::openInBrowser(const std::string& url) {
 
 void WebKitShell::answer(WebKitScriptMessageReply* reply, JSCContext* js,
                          const CommandResult& result) {
-  const std::string envelope = replyEnvelope(result.isOk(), dump(result.value()));
+  // A failure's answer is its error value, never the (absent) success value.
+  const std::string envelope =
+      replyEnvelope(result.isOk(), dump(result.isOk() ? result.value() : result.error()));
   JSCValue* value = jsc_value_new_string(js, envelope.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
