@@ -234,6 +234,11 @@ describe('the runner', () => {
     const big = await run(id, "head -c 1500000 /dev/zero | tr '\\0' a; echo; echo end");
     expect(big.body).toMatchObject({ exitCode: 0, cut: true });
     expect(big.body.bytes).toBeGreaterThan(1_500_000);
+    // The job's answer can overtake its last output events on the stream: wait for the cut line.
+    await stream.waitFor(
+      (e: Json) =>
+        e.type === 'computer.output' && e.jobId === big.body.jobId && e.data.includes('output cut'),
+    );
     const lines = stream.events.filter(
       (e: Json) => e.type === 'computer.output' && e.jobId === big.body.jobId,
     ) as Json[];

@@ -9,7 +9,7 @@ export interface WorkspaceFields {
   name?: string;
   timeZone?: string;
   aiLimitEur?: number | null;
-  aiBlockEur?: number | null;
+  aiBlockEur?: number;
   wakeModel?: string | null;
 }
 

@@ -4,7 +4,6 @@ import { Page, PageHeader } from '../../../core/ui';
 import { useSelect } from '../../../core/store/use-select';
 import { workspaceName } from '../../../core/store/selectors';
 import { textIn } from '../../../core/text/bilingual';
-import type { ScreenProps } from '../../../core/registry';
 import { AccountSection } from './AccountSection';
 import { AppearanceSection } from './AppearanceSection';
 import { AiSections } from './ai/AiSections';
@@ -16,7 +15,7 @@ import './settings.css';
 /** The groups of the screen, in their order. */
 const SECTIONS = [AppearanceSection, WorkspaceSection, AiSections, AccountSection];
 
-export function SettingsScreen(_props: ScreenProps) {
+export function SettingsScreen() {
   const lang = useSelect((s) => s.lang);
   const workspace = useSelect(workspaceName);
   useFragmentScroll();

@@ -51,7 +51,7 @@ it('the header names the workspace in both languages', () => {
   update(() =>
     testWorkspace('p1', { workspace: { id: 'w1', name: 'Studio', role: 'member' }, lang: 'en' }),
   );
-  render(<SettingsScreen params={{}} query={new URLSearchParams()} />);
+  render(<SettingsScreen />);
   expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Settings');
   expect(screen.getByText('For you and the Studio workspace.')).toBeTruthy();
   expect(screen.getByRole('heading', { level: 2, name: 'AI' })).toBeTruthy();

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { get, update } from '../../../core/store';
 import type { Role } from '../../../core/store/types';
@@ -121,6 +121,7 @@ describe('settings screen', () => {
     expect(screen.getAllByRole('heading', { level: 2 }).map((h) => h.textContent)).toEqual([
       'Darstellung',
       'Workspace',
+      'KI',
       'Konto',
     ]);
     expect(screen.getByText('Für dich und den Workspace Studio.')).toBeTruthy();
@@ -140,15 +141,17 @@ describe('settings screen', () => {
     const fetch = vi.spyOn(globalThis, 'fetch').mockResolvedValue(jsonAnswer({}));
     render(<SettingsScreen />);
     const name = screen.getByLabelText('Name des Workspaces') as HTMLInputElement;
-    const save = screen.getByRole('button', { name: 'Speichern' }) as HTMLButtonElement;
+    const form = name.closest('form') as HTMLFormElement;
+    const save = within(form).getByRole('button', { name: 'Speichern' }) as HTMLButtonElement;
     expect(save.disabled).toBe(true);
     fireEvent.input(name, { target: { value: 'Studio  ' } });
     expect(save.disabled).toBe(true);
     fireEvent.input(name, { target: { value: ' Nord ' } });
     expect(save.disabled).toBe(false);
-    fireEvent.submit(name.closest('form') as HTMLFormElement);
+    fireEvent.submit(form);
     await screen.findByText('Für dich und den Workspace Nord.');
-    expect(fetch.mock.calls[0][1]?.body).toBe(JSON.stringify({ name: 'Nord' }));
+    const patch = fetch.mock.calls.find(([, init]) => init?.method === 'PATCH');
+    expect(patch?.[1]?.body).toBe(JSON.stringify({ name: 'Nord' }));
     expect(get().toast?.text.de).toBe('Name gespeichert.');
     update((s) => ({ workspace: s.workspace && { ...s.workspace, name: 'Süd' } }));
     await screen.findByDisplayValue('Süd');
