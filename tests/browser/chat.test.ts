@@ -69,7 +69,8 @@ async function seed(): Promise<void> {
   await chat('c_nova', 'bot', 'Nova', ['b_nova', ada.personId]);
   await chat('c_team', 'group', 'Launch Team', ['b_max', 'b_mara', ...people]);
   await chat('c_long', 'group', 'Archiv', ['b_nova', ...people]);
-  await chat('c_gone', 'group', 'Bald weg', ['b_max', ...people]);
+  // Grace started this group, so she may delete it while Ada has it open.
+  await chat('c_gone', 'group', 'Bald weg', ['b_max', grace.personId, ada.personId]);
 
   const message = (fields: MessageFields) => cloud.record(ws(), 'message', messageRecord(fields));
   await message({
