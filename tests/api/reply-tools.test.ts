@@ -206,7 +206,10 @@ describe.each(formats)('asking first, in %s', (_format, modelId) => {
     reply.events.close();
     model.options.reply = undefined;
     const [refused, again] = reply.requests();
-    expect(reply.requests().map(offeredTools)).toEqual([['ask_first'], []]);
+    expect(reply.requests().map(offeredTools)).toEqual([
+      ['ask_first', 'remember', 'follow_up'],
+      [],
+    ]);
     // Without the tool the rules are asked about in plain words.
     expect(systemText(refused)).toContain('ask_first');
     expect(systemText(again)).not.toContain('ask_first');

@@ -3,10 +3,12 @@
 // time, checked on a timer that reads the cloud's clock (so test control can move it). A
 // refused decider is sent the approval's true state; the decision goes back to the bot.
 // Bots ask through the reply tool ask_first (ask_first.h).
+#include <iostream>
 #include <mutex>
 
 #include "areas/approvals/ask_first.h"
 #include "areas/chats/chat_store.h"
+#include "areas/memories/remember.h"
 #include "areas/records/records.h"
 #include "areas/replies/replies.h"
 #include "core/area.h"
@@ -84,6 +86,17 @@ void registerApprovalRoutes(Router& router, Services& s, ReplyEngine& replies) {
     (*message)["decidedBy"] = m.personId;
     updateMessage(s, m.workspaceId, *message);
     lock.unlock();
+
+    // A memory to keep is settled here; the bot is not woken for it.
+    if (message->value("action", "") == "memory") {
+      try {
+        settleMemoryApproval(s, m.workspaceId, *message);
+      } catch (const HttpError& e) {
+        // The memory filled up meanwhile: the decision stands, the fact is not kept.
+        std::cerr << "murra-cloud: approved memory not kept: " << e.code << std::endl;
+      }
+      return jsonResponse({{"message", *message}});
+    }
 
     // The bot that asked hears the outcome and may go on.
     std::string author = message->value("author", "");

@@ -6,6 +6,7 @@
 
 #include "areas/auth/access.h"
 #include "areas/chats/chat_store.h"
+#include "areas/followups/follow_up_tool.h"
 #include "areas/records/records.h"
 #include "areas/replies/replies.h"
 #include "core/crypto.h"
@@ -168,6 +169,7 @@ Area followupsArea(Services& s) {
   area.name = "followups";
   area.migrations = followUpMigrations();
   area.routes = [&s](Router& router) { registerFollowUpRoutes(router, s); };
+  replyTools(s).add(followUpTool());
   area.jobs.push_back({"followups", 1000, [&s](int64_t nowMs) {
                          int fired = fireDueFollowUps(s, nowMs);
                          if (fired > 0) {

@@ -6,6 +6,7 @@
 
 #include "areas/auth/access.h"
 #include "areas/chats/chat_store.h"
+#include "areas/memories/remember.h"
 #include "areas/records/records.h"
 #include "core/crypto.h"
 #include "core/text.h"
@@ -203,6 +204,7 @@ Area memoriesArea(Services& s) {
   area.name = "memories";
   area.migrations = memoryMigrations();
   area.routes = [&s](Router& router) { registerMemoryRoutes(router, s); };
+  replyTools(s).add(rememberTool());
   return area;
 }
 
