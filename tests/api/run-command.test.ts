@@ -56,7 +56,7 @@ async function newBot(extra: Json): Promise<{ bot: Json; chat: Json }> {
   expect(made.status).toBe(201);
   const patched = await cloud.call<Json>(ada, 'PATCH', `/api/bots/${made.body.bot.id}`, extra);
   expect(patched.status).toBe(200);
-  return made.body;
+  return { bot: made.body.bot, chat: made.body.chat };
 }
 
 // The bot calls run_command once with `args`, then says "Fertig."; answers what happened.
@@ -151,7 +151,7 @@ describe('run_command', () => {
 
   it('stops a command at its timeout and tells the model', async () => {
     const { stored, results } = await runThroughBot({ command: 'sleep 30', timeoutSeconds: 1 });
-    const step = stored.find((m) => m.kind === 'steps').steps[0];
+    const step = stored.find((m) => m.kind === 'steps')?.steps[0];
     expect(step.state).toBe('failed');
     expect(step.meta.en).toMatch(/timed out$/);
     expect(results[0].content).toContain('timeout');
@@ -178,7 +178,7 @@ describe('run_command', () => {
     );
     events.close();
     const { stored, results } = await runThroughBot({ command: 'echo nie' });
-    const step = stored.find((m) => m.kind === 'steps').steps[0];
+    const step = stored.find((m) => m.kind === 'steps')?.steps[0];
     expect(step).toMatchObject({ state: 'failed', meta: { en: 'computer offline' } });
     expect(results[0].content).toContain('offline');
   }, 120000);
