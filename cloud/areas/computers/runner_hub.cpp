@@ -141,6 +141,8 @@ std::shared_ptr<Job> RunnerHub::run(const std::string& workspaceId, const std::s
   int64_t deadline = s_.now() + (int64_t{timeoutSeconds} + 15) * 1000;
   auto job = std::make_shared<Job>(randomId("job_"), workspaceId, computerId, deadline);
   jobs_[job->id()] = job;
+  // The command line goes out before any of its output can.
+  s_.hub.publish(workspaceId, events::computerOutput(computerId, job->id(), "cmd", command));
   it->second.sink->send(frame({{"type", "run"},
                                {"jobId", job->id()},
                                {"command", command},

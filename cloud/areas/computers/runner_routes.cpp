@@ -5,8 +5,10 @@
 #include "areas/auth/access.h"
 #include "areas/computers/computer_keys.h"
 #include "areas/computers/computer_routes.h"
+#include "areas/computers/run_command.h"
 #include "areas/computers/runner_hub.h"
 #include "areas/records/records.h"
+#include "areas/replies/tools.h"
 #include "core/text.h"
 
 namespace murra::cloud {
@@ -126,6 +128,7 @@ void registerRunControl(Router& router, Services& s) {
 Area computersArea(Services& s) {
   Area area;
   area.name = "computers";
+  replyTools(s).add(runCommandTool());
   area.migrations = computerKeyMigrations();
   area.start = [&s] {
     markKeyedComputersOffline(s);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct ToolContext {
   std::string workspaceId;
   const Json& bot;
   const Json& chat;
+  // What the tools of one reply share: the id of its "steps" message once a tool made one.
+  std::shared_ptr<std::string> stepsMessageId = std::make_shared<std::string>();
 };
 
 // What carrying out a call gave.
