@@ -191,7 +191,11 @@ describe('always-on checks', () => {
   ])('do not run when $cause, with one log line', async ({ block, lift, line }) => {
     expect((await block()).status).toBe(200);
     const before = checks().length;
-    const logged = () => cloud.log().split('\n').filter((l) => l.includes(line)).length;
+    const logged = () =>
+      cloud
+        .log()
+        .split('\n')
+        .filter((l) => l.includes(line)).length;
     const linesBefore = logged();
     await cloud.moveClock(minutes(181));
     await settle();

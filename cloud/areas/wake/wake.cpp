@@ -167,8 +167,8 @@ class WakeChecker {
       std::lock_guard lock(mutex_);
       if (!logged_.insert({workspaceId, botId, cause}).second) return;
     }
-    std::cerr << "murra-cloud: always-on check of bot " << botId << " in workspace "
-              << workspaceId << " skipped: " << line << std::endl;
+    std::cerr << "murra-cloud: always-on check of bot " << botId << " in workspace " << workspaceId
+              << " skipped: " << line << std::endl;
   }
 
   void ran(const std::string& workspaceId, const std::string& botId) {
@@ -232,8 +232,11 @@ class WakeChecker {
     const ModelSettings& settings = modelSettings(s_);
     std::string name = bot->value("name", "Bot");
 
-    ModelRequest request{providerBaseUrl(settings, model.provider, *key), model.model,
-                         systemPrompt(*bot), {{"user", chatPrompt(due, *chat), {}, {}}}, {}};
+    ModelRequest request{providerBaseUrl(settings, model.provider, *key),
+                         model.model,
+                         systemPrompt(*bot),
+                         {{"user", chatPrompt(due, *chat), {}, {}}},
+                         {}};
     if (model.provider == "anthropic") {
       auto mapped = settings.claudeModels.find(model.model);
       if (mapped != settings.claudeModels.end()) request.model = mapped->second;
@@ -250,9 +253,8 @@ class WakeChecker {
         if (text.size() + piece.size() <= kMaxAnswerBytes) text += piece;
       });
     });
-    HttpResult result = httpStream(call, [&](std::string_view chunk) {
-      return reader.feed(chunk) && !s_.pool.stopping();
-    });
+    HttpResult result = httpStream(
+        call, [&](std::string_view chunk) { return reader.feed(chunk) && !s_.pool.stopping(); });
     if (out.inputTokens > 0 || out.outputTokens > 0) {
       bookUsage(s_, settings, due.workspaceId,
                 {due.botId, name, model.provider, model.model, out.inputTokens, out.outputTokens});
