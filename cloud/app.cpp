@@ -27,6 +27,7 @@ namespace murra::cloud {
   AREA(memories)                \
   AREA(followups)               \
   AREA(replies)                 \
+  AREA(wake)                    \
   AREA(dev)
 
 #define MURRA_DECLARE_AREA(name) Area name##Area(Services& s);

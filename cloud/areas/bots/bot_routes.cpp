@@ -11,6 +11,7 @@
 #include "areas/followups/followups.h"
 #include "areas/memories/memories.h"
 #include "areas/records/records.h"
+#include "areas/wake/wake.h"
 #include "core/area.h"
 #include "core/crypto.h"
 #include "core/text.h"
@@ -150,6 +151,7 @@ void registerBotRoutes(Router& router, Services& s) {
       putRecord(s, m.workspaceId, "chat", chat, false);
       return true;
     });
+    if (bot.value("alwaysOn", false)) alwaysOnChanged(s, m.workspaceId, bot["id"], true);
     s.hub.publish(m.workspaceId, events::botUpdated(bot));
     s.hub.publishTo(m.workspaceId, {m.personId}, events::chatCreated(chat));
     return jsonResponse({{"bot", bot}, {"chat", chat}}, 201);
@@ -165,6 +167,9 @@ void registerBotRoutes(Router& router, Services& s) {
     applyFields(s, m.workspaceId, body, *bot);
     refuseChanges(s, m, before, *bot);
     putRecord(s, m.workspaceId, "bot", *bot);
+    if (bool on = bot->value("alwaysOn", false); on != before.value("alwaysOn", false)) {
+      alwaysOnChanged(s, m.workspaceId, (*bot)["id"], on);
+    }
     if ((*bot)["name"] != oldName) {
       // Direct chats carry the bot's name as their title.
       for (auto& chat : recordsWithMember(s, m.workspaceId, "chat", (*bot)["id"])) {
@@ -210,6 +215,7 @@ void registerBotRoutes(Router& router, Services& s) {
       deleteRecord(s, m.workspaceId, "bot", botId);
       deleteBotMemories(s, m.workspaceId, botId);
       deleteBotFollowUps(s, m.workspaceId, botId);
+      deleteBotWakeChecks(s, m.workspaceId, botId);
       return true;
     });
     s.hub.publish(m.workspaceId, events::botDeleted(botId, chatIds));
