@@ -77,7 +77,7 @@ export const patchWorkspace = (fields: {
   name?: string;
   timeZone?: string;
   aiLimitEur?: number | null;
-  aiBlockEur?: number;
+  aiBlockEur?: number | null;
   wakeModel?: string | null;
 }) => callService<unknown>('/api/workspace', jsonRequest('PATCH', fields));
 export const patchMe = (fields: { botsUseHub: boolean }) =>
