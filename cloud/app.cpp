@@ -20,6 +20,8 @@ namespace murra::cloud {
   AREA(approvals)               \
   AREA(bots)                    \
   AREA(keys)                    \
+  AREA(vault)                   \
+  AREA(integrations)            \
   AREA(computers)               \
   AREA(spend)                   \
   AREA(phone)                   \

@@ -1,6 +1,6 @@
 // The access a person grants on the consent page ("Nur lesen" or "Lesen und ändern", the latter
 // chosen by default) stays with the session it leads to and is what the bootstrap's hubWrite
-// reports.
+// reports, and the integrations list's `write` with it.
 import { createHash, randomBytes } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { TestCloud } from '../support/cloud';
@@ -65,11 +65,14 @@ async function hubWriteAfter(access: string | undefined): Promise<unknown> {
     device: 'Test',
   });
   expect(exchanged.status).toBe(200);
-  const boot = await cloud.call<{ hubWrite: unknown }>(
-    { token: exchanged.body.token },
+  const session = { token: exchanged.body.token };
+  const boot = await cloud.call<{ hubWrite: unknown }>(session, 'GET', '/api/bootstrap');
+  const listed = await cloud.call<{ integrations: unknown; write: unknown }>(
+    session,
     'GET',
-    '/api/bootstrap',
+    '/api/integrations',
   );
+  expect(listed.body).toEqual({ integrations: [], write: boot.body.hubWrite });
   return boot.body.hubWrite;
 }
 
@@ -86,7 +89,7 @@ describe('the access chosen on the consent page', () => {
     ['"Nur lesen"', 'read', false],
     ['"Lesen und ändern"', 'read_write', true],
     ['no choice sent', undefined, true],
-  ])('with %s reaches hubWrite', async (_, access, expected) => {
+  ])('with %s reaches hubWrite and the integrations', async (_, access, expected) => {
     expect(await hubWriteAfter(access)).toBe(expected);
   });
 });

@@ -520,7 +520,9 @@ void registerAuthRoutes(Router& router, Services& s) {
                        201);
   });
 
-  router.get("/hub", [](Request& r) {
+  // The Orvex address of this cloud, and every page under it (integrations, billing): one honest
+  // page instead of the app's start page.
+  auto hubPage = [](Request& r) {
     std::string lang = pageLanguage(r);
     return messagePage(r, lang, Bilingual{"Orvex", "Orvex"},
                        Bilingual{"Diese lokale Murra Cloud ist mit keiner Orvex-Plattform "
@@ -531,7 +533,9 @@ void registerAuthRoutes(Router& router, Services& s) {
                                  "here."}
                            .in(lang),
                        200);
-  });
+  };
+  router.get("/hub", hubPage);
+  router.get("/hub/:page", hubPage);
 }
 
 Area authArea(Services& s) {

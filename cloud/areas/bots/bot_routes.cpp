@@ -11,6 +11,7 @@
 #include "areas/followups/followups.h"
 #include "areas/memories/memories.h"
 #include "areas/records/records.h"
+#include "areas/vault/vault.h"
 #include "areas/wake/wake.h"
 #include "core/area.h"
 #include "core/crypto.h"
@@ -192,6 +193,7 @@ void registerBotRoutes(Router& router, Services& s) {
     std::vector<std::string> chatIds;
     std::vector<Json> changedGroups;
     std::vector<std::string> routineIds;
+    bool vaultChanged = false;
     s.db->transaction([&] {
       for (auto& chat : recordsWithMember(s, m.workspaceId, "chat", botId)) {
         std::string chatId = chat.value("id", "");
@@ -216,9 +218,11 @@ void registerBotRoutes(Router& router, Services& s) {
       deleteBotMemories(s, m.workspaceId, botId);
       deleteBotFollowUps(s, m.workspaceId, botId);
       deleteBotWakeChecks(s, m.workspaceId, botId);
+      vaultChanged = removeBotFromVault(s, m.workspaceId, botId);
       return true;
     });
     s.hub.publish(m.workspaceId, events::botDeleted(botId, chatIds));
+    if (vaultChanged) s.hub.publish(m.workspaceId, events::vaultChanged());
     for (auto& chat : changedGroups) {
       announceTo(s, m.workspaceId, recordAudience(s, m.workspaceId, "chat", chat),
                  events::chatUpdated(chat));

@@ -1,22 +1,44 @@
 #include "areas/computers/runner_hub.h"
 
 #include "areas/records/records.h"
+#include "areas/vault/vault.h"
 #include "core/crypto.h"
 #include "core/text.h"
 #include "events/events.h"
 
 namespace murra::cloud {
 
-Job::Job(std::string id, std::string workspaceId, std::string computerId, int64_t deadlineMs)
+Job::Job(std::string id, std::string workspaceId, std::string computerId, int64_t deadlineMs,
+         std::vector<MaskedSecret> secrets)
     : id_(std::move(id)),
       workspaceId_(std::move(workspaceId)),
       computerId_(std::move(computerId)),
-      deadlineMs_(deadlineMs) {}
+      deadlineMs_(deadlineMs),
+      secrets_(std::move(secrets)) {}
 
-std::string Job::take(const std::string& data, bool& cutNow) {
+std::string Job::take(const std::string& stream, const std::string& data, bool& cutNow) {
   std::lock_guard lock(mutex_);
   cutNow = false;
   if (outcome_.finished) return {};
+  auto mask = masks_.try_emplace(stream, secrets_).first;
+  return keep(mask->second.feed(data), cutNow);
+}
+
+std::vector<std::pair<std::string, std::string>> Job::flush(bool& cutNow) {
+  std::lock_guard lock(mutex_);
+  cutNow = false;
+  std::vector<std::pair<std::string, std::string>> rest;
+  if (outcome_.finished) return rest;
+  for (auto& [stream, mask] : masks_) {
+    bool cutHere = false;
+    std::string kept = keep(mask.finish(), cutHere);
+    cutNow = cutNow || cutHere;
+    if (!kept.empty()) rest.emplace_back(stream, std::move(kept));
+  }
+  return rest;
+}
+
+std::string Job::keep(const std::string& data, bool& cutNow) {
   std::size_t room = outcome_.bytes < kOutputCap ? kOutputCap - outcome_.bytes : 0;
   std::string kept = data.substr(0, room);
   outcome_.bytes += data.size();
@@ -131,6 +153,8 @@ void RunnerHub::stop(const std::string& computerId, const std::string& reason,
 std::shared_ptr<Job> RunnerHub::run(const std::string& workspaceId, const std::string& computerId,
                                     const std::string& command, int timeoutSeconds,
                                     const Json& env) {
+  // Read before taking the lock: the values are opened from the database.
+  std::vector<MaskedSecret> secrets = vaultSecrets(s_, workspaceId);
   std::lock_guard lock(mutex_);
   auto it = connections_.find(computerId);
   if (it == connections_.end() || it->second.sink->closed() ||
@@ -139,7 +163,8 @@ std::shared_ptr<Job> RunnerHub::run(const std::string& workspaceId, const std::s
   }
   // The runner ends the command at its timeout; the cloud waits a little longer for its word.
   int64_t deadline = s_.now() + (int64_t{timeoutSeconds} + 15) * 1000;
-  auto job = std::make_shared<Job>(randomId("job_"), workspaceId, computerId, deadline);
+  auto job = std::make_shared<Job>(randomId("job_"), workspaceId, computerId, deadline,
+                                   std::move(secrets));
   jobs_[job->id()] = job;
   // The command line goes out before any of its output can.
   s_.hub.publish(workspaceId, events::computerOutput(computerId, job->id(), "cmd", command));
@@ -164,6 +189,7 @@ bool RunnerHub::cancel(const std::string& jobId) {
       connection->second.sink->send(frame({{"type", "cancel"}, {"jobId", jobId}}));
     }
   }
+  flushOutput(*job);
   return job->finish(std::nullopt, "cancelled");
 }
 
@@ -177,7 +203,7 @@ bool RunnerHub::output(const std::string& computerId, const std::string& jobId,
     job = it->second;
   }
   bool cutNow = false;
-  std::string kept = job->take(data, cutNow);
+  std::string kept = job->take(stream, data, cutNow);
   if (!kept.empty()) {
     s_.hub.publish(job->workspaceId(), events::computerOutput(computerId, jobId, stream, kept));
   }
@@ -187,6 +213,19 @@ bool RunnerHub::output(const std::string& computerId, const std::string& jobId,
                                           "[output cut: more than 1 MB, the rest is not shown]\n"));
   }
   return true;
+}
+
+void RunnerHub::flushOutput(Job& job) {
+  bool cutNow = false;
+  for (auto& [stream, data] : job.flush(cutNow)) {
+    s_.hub.publish(job.workspaceId(),
+                   events::computerOutput(job.computerId(), job.id(), stream, data));
+  }
+  if (cutNow) {
+    s_.hub.publish(job.workspaceId(),
+                   events::computerOutput(job.computerId(), job.id(), "stderr",
+                                          "[output cut: more than 1 MB, the rest is not shown]\n"));
+  }
 }
 
 bool RunnerHub::done(const std::string& computerId, const std::string& jobId,
@@ -199,6 +238,7 @@ bool RunnerHub::done(const std::string& computerId, const std::string& jobId,
     job = it->second;
     jobs_.erase(it);
   }
+  flushOutput(*job);
   job->finish(exitCode, error);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/secret_mask.h"
 #include "core/services.h"
 
 namespace murra::cloud {
@@ -33,15 +34,21 @@ class Job {
   static constexpr std::size_t kOutputCap = 1 << 20;
   static constexpr std::size_t kTailChars = 8000;
 
-  Job(std::string id, std::string workspaceId, std::string computerId, int64_t deadlineMs);
+  // `secrets` are the workspace's vault values: every byte of output passes their mask before
+  // it is kept, announced or handed to a model.
+  Job(std::string id, std::string workspaceId, std::string computerId, int64_t deadlineMs,
+      std::vector<MaskedSecret> secrets = {});
   const std::string& id() const { return id_; }
   const std::string& workspaceId() const { return workspaceId_; }
   const std::string& computerId() const { return computerId_; }
   int64_t deadlineMs() const { return deadlineMs_; }
 
-  // Takes a piece of output; answers what may go out (empty once over the cap) and, the first
-  // time the cap is passed, sets `cutNow`.
-  std::string take(const std::string& data, bool& cutNow);
+  // Takes a piece of output of `stream`; answers what may go out, masked (empty once over the
+  // cap) and, the first time the cap is passed, sets `cutNow`. A possible start of a value is
+  // held back until the next piece or flush().
+  std::string take(const std::string& stream, const std::string& data, bool& cutNow);
+  // The held-back output of each stream, masked, at the end of the command.
+  std::vector<std::pair<std::string, std::string>> flush(bool& cutNow);
   // Ends the job once; later calls are ignored. False when it had already ended.
   bool finish(std::optional<int> exitCode, std::string error);
   // Waits up to `limit` for the end; the outcome as it stands then.
@@ -53,6 +60,9 @@ class Job {
   std::string workspaceId_;
   std::string computerId_;
   int64_t deadlineMs_;
+  std::string keep(const std::string& masked, bool& cutNow);  // with mutex_ held
+  std::vector<MaskedSecret> secrets_;
+  std::map<std::string, SecretMask> masks_;  // by stream
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
   JobOutcome outcome_;
@@ -102,6 +112,7 @@ class RunnerHub {
   void announceStatus(const std::string& workspaceId, const std::string& computerId,
                       const std::string& status);
   std::vector<std::shared_ptr<Job>> takeJobsOf(const std::string& computerId);
+  void flushOutput(Job& job);  // the held-back output, announced before the end
 
   Services& s_;
   std::mutex mutex_;

@@ -8,6 +8,7 @@
 #include "areas/memories/memories.h"
 #include "areas/records/records.h"
 #include "areas/team/invites.h"
+#include "areas/vault/vault.h"
 #include "core/area.h"
 #include "core/text.h"
 #include "events/events.h"
@@ -15,6 +16,23 @@
 namespace murra::cloud {
 
 namespace {
+
+// A vault entry may come with its `value`: sealed in the vault's table, never in the record.
+void seedVaultEntry(Services& s, const std::string& workspaceId, Json record, bool announce) {
+  std::optional<std::string> value;
+  if (auto it = record.find("value"); it != record.end()) {
+    if (!it->is_string() || !vaultValueProblem(it->get<std::string>()).empty()) {
+      invalidField("value", "must be 4 to 8000 characters without a NUL character");
+    }
+    value = it->get<std::string>();
+    record.erase(it);
+  }
+  s.db->transaction([&] {
+    putRecord(s, workspaceId, "vault", record, announce);
+    if (value) storeVaultValue(s, workspaceId, record.value("id", ""), *value);
+    return true;
+  });
+}
 
 void registerDevRoutes(Router& router, Services& s) {
   router.post("/dev/accounts", [&s](Request& r) {
@@ -64,7 +82,13 @@ void registerDevRoutes(Router& router, Services& s) {
     if (auto list = body.find("records"); list != body.end()) {
       if (!list->is_array() || !isRecordKind(kind)) invalidField("records", "must be a list");
       s.db->transaction([&] {
-        for (const Json& item : *list) putRecord(s, workspaceId, kind, item, false);
+        for (const Json& item : *list) {
+          if (kind == "vault") {
+            seedVaultEntry(s, workspaceId, item, false);
+          } else {
+            putRecord(s, workspaceId, kind, item, false);
+          }
+        }
         return true;
       });
       return jsonResponse({{"stored", list->size()}}, 201);
@@ -77,6 +101,8 @@ void registerDevRoutes(Router& router, Services& s) {
       seedMemory(s, workspaceId, *record);
     } else if (kind == "followup") {
       seedFollowUp(s, workspaceId, *record);
+    } else if (kind == "vault") {
+      seedVaultEntry(s, workspaceId, *record, true);
     } else if (isRecordKind(kind)) {
       putRecord(s, workspaceId, kind, *record);
     } else {

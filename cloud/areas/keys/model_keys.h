@@ -10,28 +10,16 @@
 #include <string>
 
 #include "core/area.h"
+#include "core/secret_box.h"
 #include "models/model_settings.h"
 
 namespace murra::cloud {
-
-class KeyVault {
- public:
-  // Reads or creates `path` (0600). Throws when the file cannot be read or made.
-  explicit KeyVault(const std::string& path);
-  std::string seal(const std::string& secret) const;  // nonce + box, base64url
-  std::optional<std::string> open(const std::string& sealed) const;
-
- private:
-  std::array<unsigned char, 32> key_{};
-};
 
 struct StoredKey {
   std::string secret;
   std::string baseUrl;  // custom only
 };
 
-// The vault of these services, over the key file in the data folder (made on first use).
-const KeyVault& keyVault(Services& s);
 std::optional<StoredKey> loadKey(Services& s, const KeyVault& vault, const std::string& workspaceId,
                                  const std::string& provider);
 

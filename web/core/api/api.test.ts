@@ -91,6 +91,16 @@ describe('callService', () => {
     expect(seen[0].url).toBe('/api/bots/a%2Fb%20c');
   });
 
+  it('encodes an integration id, so "../vault" stays one path piece', async () => {
+    const { endpoints } = await load();
+    await endpoints.deleteIntegration('../vault');
+    await endpoints.getIntegrationActions('../vault');
+    expect(seen.map((s) => s.url)).toEqual([
+      '/api/integrations/..%2Fvault',
+      '/api/integrations/..%2Fvault/actions',
+    ]);
+  });
+
   it.each([
     [409, '{"error":"name_taken"}', { code: 'name_taken', status: 409, message: 'name_taken' }],
     [500, '<html>oops</html>', { code: 'failed', status: 500, message: 'failed' }],

@@ -229,27 +229,27 @@ export async function browserFrameUrl(computer: string): Promise<string | null> 
   }
 }
 
-// Integrations: the integration id is a fixed service name and goes in as it is.
+// Integrations: the id is encoded like every other path piece, so no id reaches another endpoint.
 export const getIntegrations = () =>
   callService<{ integrations: ServiceRecord[]; write: boolean }>('/api/integrations');
 export const getIntegrationActions = (integration: string) =>
   callService<{ actions: Record<string, unknown>[]; unavailable?: unknown }>(
-    `/api/integrations/${integration}/actions`,
+    `/api/integrations/${p(integration)}/actions`,
   );
 export const getIntegrationPermissions = (integration: string) =>
-  callService<{ permissions: unknown }>(`/api/integrations/${integration}/permissions`);
+  callService<{ permissions: unknown }>(`/api/integrations/${p(integration)}/permissions`);
 export const putIntegrationPermissions = (integration: string, preset: string) =>
   callService<{ permissions: unknown }>(
-    `/api/integrations/${integration}/permissions`,
+    `/api/integrations/${p(integration)}/permissions`,
     jsonRequest('PUT', { preset }),
   );
 export const testIntegration = (integration: string) =>
   callService<Record<string, unknown>>(
-    `/api/integrations/${integration}/test`,
+    `/api/integrations/${p(integration)}/test`,
     jsonRequest('POST'),
   );
 export const deleteIntegration = (integration: string) =>
-  callService<unknown>(`/api/integrations/${integration}`, jsonRequest('DELETE'));
+  callService<unknown>(`/api/integrations/${p(integration)}`, jsonRequest('DELETE'));
 
 // Vault, model keys, spend and Orvex AI
 export const getVault = () => callService<{ entries: VaultEntry[] }>('/api/vault');
