@@ -198,6 +198,16 @@ TEST(RunnerDetection, EngineCommandPutsTheToolsDirectoryAndPrefixFirst) {
   EXPECT_EQ(engineCommand(host, "/odd:dir/docker").envValue("PATH"), std::nullopt);
 }
 
+TEST(RunnerDetection, TheLinuxEnginePathReachesTheSbinHelpers) {
+  // Rootful podman starts netavark and iptables from the sbin directories; an app launched with
+  // a user's PATH often lacks them.
+  FakeWorld world;
+  RunnerHost host = world.host(linuxRunnerProfile());
+  host.path = "/app/bin";
+  EXPECT_EQ(engineCommand(host, "/usr/bin/podman").envValue("PATH"),
+            "/usr/bin:/usr/local/bin:/usr/bin:/usr/sbin:/sbin:/app/bin");
+}
+
 TEST(RunnerDetection, TheToolSeesThePrefixedSearchPath) {
   FakeWorld world;
   world.install("podman");
