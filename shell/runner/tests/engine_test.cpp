@@ -198,16 +198,6 @@ TEST(RunnerDetection, EngineCommandPutsTheToolsDirectoryAndPrefixFirst) {
   EXPECT_EQ(engineCommand(host, "/odd:dir/docker").envValue("PATH"), std::nullopt);
 }
 
-TEST(RunnerDetection, TheLinuxEnginePathReachesTheSbinHelpers) {
-  // Rootful podman starts netavark and iptables from the sbin directories; an app launched with
-  // a user's PATH often lacks them.
-  FakeWorld world;
-  RunnerHost host = world.host(linuxRunnerProfile());
-  host.path = "/app/bin";
-  EXPECT_EQ(engineCommand(host, "/usr/bin/podman").envValue("PATH"),
-            "/usr/bin:/usr/local/bin:/usr/bin:/usr/sbin:/sbin:/app/bin");
-}
-
 TEST(RunnerDetection, TheToolSeesThePrefixedSearchPath) {
   FakeWorld world;
   world.install("podman");
@@ -216,8 +206,11 @@ TEST(RunnerDetection, TheToolSeesThePrefixedSearchPath) {
   ASSERT_TRUE(detect(host));
   const auto calls = world.calls("podman");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].env.at("PATH"),
-            world.bin().string() + ":/usr/local/bin:/usr/bin:" + world.bin().string());
+  // Rootful podman starts netavark and iptables from the sbin directories, which an app's own
+  // PATH often lacks.
+  EXPECT_EQ(
+      calls[0].env.at("PATH"),
+      world.bin().string() + ":/usr/local/bin:/usr/bin:/usr/sbin:/sbin:" + world.bin().string());
 }
 
 TEST(RunnerDetection, AProbeThatNeverAnswersIsKilledAtItsLimit) {
