@@ -4,9 +4,6 @@
 
 namespace murra {
 
-namespace {
-// The processor's name as the kernel reports it ("x86_64", "aarch64"); the fallback is what
-// this build was compiled for.
 std::string machineName() {
   struct utsname info {};
   if (uname(&info) == 0 && info.machine[0] != '\0') return info.machine;
@@ -16,11 +13,6 @@ std::string machineName() {
   return "x86_64";
 #endif
 }
-}  // namespace
-
-PlatformProfile linuxProfile() { return {"linux", "linux", machineName()}; }
-
-PlatformProfile macosProfile() { return {"macos", "darwin", machineName()}; }
 
 PlatformProfile buildProfile() {
 #if defined(__APPLE__)

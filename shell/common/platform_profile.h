@@ -13,8 +13,12 @@ struct PlatformProfile {
   std::string arch;               // the {arch} of the update endpoint, e.g. "x86_64"
 };
 
+// Each defined in platform/<os>/platform_profile.cpp; both are built so tests can use either.
 PlatformProfile linuxProfile();
 PlatformProfile macosProfile();
+// The processor's name as the kernel reports it ("x86_64", "aarch64"); the fallback is what
+// this build was compiled for.
+std::string machineName();
 // The profile of the platform this program was built for.
 PlatformProfile buildProfile();
 

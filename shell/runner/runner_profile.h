@@ -42,6 +42,7 @@ struct RunnerProfile {
   std::string dockerSocket;  // the system daemon's socket unless DOCKER_HOST names another
 };
 
+// Each defined in platform/<os>/runner_profile.cpp; both are built so tests can use either.
 RunnerProfile linuxRunnerProfile();
 RunnerProfile macosRunnerProfile();
 RunnerProfile buildRunnerProfile();

@@ -206,8 +206,11 @@ TEST(RunnerDetection, TheToolSeesThePrefixedSearchPath) {
   ASSERT_TRUE(detect(host));
   const auto calls = world.calls("podman");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].env.at("PATH"),
-            world.bin().string() + ":/usr/local/bin:/usr/bin:" + world.bin().string());
+  // Rootful podman starts netavark and iptables from the sbin directories, which an app's own
+  // PATH often lacks.
+  EXPECT_EQ(
+      calls[0].env.at("PATH"),
+      world.bin().string() + ":/usr/local/bin:/usr/bin:/usr/sbin:/sbin:" + world.bin().string());
 }
 
 TEST(RunnerDetection, AProbeThatNeverAnswersIsKilledAtItsLimit) {

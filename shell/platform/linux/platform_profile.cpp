@@ -1,0 +1,7 @@
+#include "platform_profile.h"
+
+namespace murra {
+
+PlatformProfile linuxProfile() { return {"linux", "linux", machineName()}; }
+
+}  // namespace murra

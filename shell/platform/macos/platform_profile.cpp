@@ -1,0 +1,7 @@
+#include "platform_profile.h"
+
+namespace murra {
+
+PlatformProfile macosProfile() { return {"macos", "darwin", machineName()}; }
+
+}  // namespace murra
