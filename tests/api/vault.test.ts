@@ -231,7 +231,10 @@ describe('a stored value', () => {
     });
     expect(job.body).toMatchObject({ finished: true, exitCode: 0 });
     const shown = stream.events
-      .filter((e: Json) => e.type === 'computer.output' && e.jobId === job.body.jobId)
+      .filter(
+        (e: Json) =>
+          e.type === 'computer.output' && e.jobId === job.body.jobId && e.stream !== 'cmd',
+      )
       .map((e: Json) => e.data as string)
       .join('');
     return { tail: job.body.tail as string, shown };
@@ -249,6 +252,20 @@ describe('a stored value', () => {
     const first = await printedInPieces(computerId, 9);
     expect(first.shown).toBe('[TRESOR:DEPLOY_TOKEN]\ndone\n');
     expect(first.tail).toBe('[TRESOR:DEPLOY_TOKEN]\ndone\n');
+    const cmdLines = stream.events.filter(
+      (e: Json) => e.type === 'computer.output' && e.stream === 'cmd',
+    ) as Json[];
+    expect(cmdLines.length).toBeGreaterThan(0);
+    const literal = await cloud.call<Json>(null, 'POST', '/dev/computers/run', {
+      workspaceId: owner.workspaceId,
+      computerId,
+      command: `true ${value}`,
+    });
+    const shownCommand = await stream.waitFor(
+      (e: Json) =>
+        e.type === 'computer.output' && e.jobId === literal.body.jobId && e.stream === 'cmd',
+    );
+    expect(shownCommand.data).toBe('true [TRESOR:DEPLOY_TOKEN]');
 
     const seen = [
       JSON.stringify((await cloud.call(owner, 'GET', '/api/bootstrap')).body),

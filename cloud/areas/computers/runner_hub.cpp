@@ -155,6 +155,10 @@ std::shared_ptr<Job> RunnerHub::run(const std::string& workspaceId, const std::s
                                     const Json& env) {
   // Read before taking the lock: the values are opened from the database.
   std::vector<MaskedSecret> secrets = vaultSecrets(s_, workspaceId);
+  // The command line is shown as the job's first line, so a value written into it is masked too.
+  SecretMask commandMask(secrets);
+  std::string shownCommand = commandMask.feed(command);
+  shownCommand += commandMask.finish();
   std::lock_guard lock(mutex_);
   auto it = connections_.find(computerId);
   if (it == connections_.end() || it->second.sink->closed() ||
@@ -167,7 +171,7 @@ std::shared_ptr<Job> RunnerHub::run(const std::string& workspaceId, const std::s
                                    std::move(secrets));
   jobs_[job->id()] = job;
   // The command line goes out before any of its output can.
-  s_.hub.publish(workspaceId, events::computerOutput(computerId, job->id(), "cmd", command));
+  s_.hub.publish(workspaceId, events::computerOutput(computerId, job->id(), "cmd", shownCommand));
   it->second.sink->send(frame({{"type", "run"},
                                {"jobId", job->id()},
                                {"command", command},

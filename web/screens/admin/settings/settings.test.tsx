@@ -117,7 +117,7 @@ describe('Set botsUseHub', () => {
 describe('settings screen', () => {
   it('shows the sections in order and lets a member read the workspace only', () => {
     seed('member');
-    render(<SettingsScreen params={{}} query={new URLSearchParams()} />);
+    render(<SettingsScreen />);
     expect(screen.getAllByRole('heading', { level: 2 }).map((h) => h.textContent)).toEqual([
       'Darstellung',
       'Workspace',
@@ -139,7 +139,7 @@ describe('settings screen', () => {
   it('lets an admin save a changed name, and refills the field when the name changes', async () => {
     seed('admin');
     const fetch = vi.spyOn(globalThis, 'fetch').mockResolvedValue(jsonAnswer({}));
-    render(<SettingsScreen params={{}} query={new URLSearchParams()} />);
+    render(<SettingsScreen />);
     const name = screen.getByLabelText('Name des Workspaces') as HTMLInputElement;
     const form = name.closest('form') as HTMLFormElement;
     const save = within(form).getByRole('button', { name: 'Speichern' }) as HTMLButtonElement;
