@@ -1,6 +1,7 @@
 // The bots area: the bots list, a new bot, the bot screen and routines; and how a model
 // identifier reads, which other areas show.
 import type { Area } from '../../core/registry';
+import { lazyScreen } from '../../core/registry';
 import { BotsIcon, RoutineIcon } from '../../core/ui/icons';
 
 export const botsArea: Area = {
@@ -10,6 +11,7 @@ export const botsArea: Area = {
       name: 'bots',
       path: '/bots',
       title: { de: 'Murra', en: 'Murra' },
+      screen: lazyScreen(() => import('./BotsScreen').then((m) => m.BotsScreen)),
       icon: BotsIcon,
       order: 40,
       sidebar: { label: { de: 'Murra', en: 'Murra' } },
@@ -17,8 +19,18 @@ export const botsArea: Area = {
       goto: { label: { de: 'Murra', en: 'Murra' } },
     },
     // Before "/bots/:id", which would take "new" as a bot id.
-    { name: 'newBot', path: '/bots/new', title: { de: 'Neuer Bot', en: 'New bot' } },
-    { name: 'bot', path: '/bots/:id', title: { de: 'Bot', en: 'Bot' } },
+    {
+      name: 'newBot',
+      path: '/bots/new',
+      title: { de: 'Neuer Bot', en: 'New bot' },
+      screen: lazyScreen(() => import('./NewBotScreen').then((m) => m.NewBotScreen)),
+    },
+    {
+      name: 'bot',
+      path: '/bots/:id',
+      title: { de: 'Bot', en: 'Bot' },
+      screen: lazyScreen(() => import('./bot/BotScreen').then((m) => m.BotScreen)),
+    },
     {
       name: 'routines',
       path: '/routines',
