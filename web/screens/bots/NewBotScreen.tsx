@@ -42,8 +42,7 @@ export function NewBotScreen(_props: ScreenProps) {
   const display = trimmed || t(tx.displayBot);
   const role = roleToSend(form, lang);
   const state = nameState(form, bots);
-  const hint =
-    state === 'taken' ? tx.nameTaken : state === 'blank' ? tx.nameBlank : tx.nameHint;
+  const hint = state === 'taken' ? tx.nameTaken : state === 'blank' ? tx.nameBlank : tx.nameHint;
 
   const submit = async (event?: Event) => {
     event?.preventDefault();

@@ -35,7 +35,13 @@ export function initialForm(lang: Lang, model: string): NewBotForm {
 /** A job sets shape, colour and instructions, replacing what was typed. */
 export function chooseTemplate(form: NewBotForm, id: TemplateId, lang: Lang): NewBotForm {
   const t = templateById(id);
-  return { ...form, template: id, shape: t.shape, color: t.color, instructions: t.instructions[lang] };
+  return {
+    ...form,
+    template: id,
+    shape: t.shape,
+    color: t.color,
+    instructions: t.instructions[lang],
+  };
 }
 
 export function typeName(form: NewBotForm, input: string): NewBotForm {

@@ -1,13 +1,6 @@
 // The bots area's rules that screens and tests share: the name rule, who may change what,
 // the list's derived figures and the own-rules form.
-import type {
-  ApprovalMessage,
-  Bot,
-  Call,
-  Computer,
-  Person,
-  Routine,
-} from '../../core/store/types';
+import type { ApprovalMessage, Bot, Call, Computer, Person, Routine } from '../../core/store/types';
 import type { Bilingual } from '../../core/text/bilingual';
 
 export const NAME_MAX = 16;
@@ -89,7 +82,9 @@ export function doneToday(
   routines: readonly Routine[],
   now: Date,
 ): number {
-  const byCalls = calls.filter((c) => c.botId === botId && c.state === 'done' && sameDay(c.at, now));
+  const byCalls = calls.filter(
+    (c) => c.botId === botId && c.state === 'done' && sameDay(c.at, now),
+  );
   const byRoutines = routines.filter(
     (r) => r.botId === botId && r.lastStatus === 'done' && sameDay(r.lastRunAt, now),
   );
@@ -106,7 +101,8 @@ export function botsSubtitle(count: number, waiting: number, workspace: string):
   }
   const de = count === 1 ? `${count} Bot in ${workspace}.` : `${count} Bots in ${workspace}.`;
   const en = count === 1 ? `${count} bot in ${workspace}.` : `${count} bots in ${workspace}.`;
-  if (waiting === 0) return { de: `${de} Keiner wartet auf dich.`, en: `${en} None are waiting for you.` };
+  if (waiting === 0)
+    return { de: `${de} Keiner wartet auf dich.`, en: `${en} None are waiting for you.` };
   if (waiting === 1) return { de: `${de} 1 wartet auf dich.`, en: `${en} 1 is waiting for you.` };
   return {
     de: `${de} ${waiting} warten auf dich.`,
@@ -130,9 +126,7 @@ export function normalizeRule(input: string): string {
 }
 
 export type RuleAdd =
-  | { kind: 'ignore' }
-  | { kind: 'clear' }
-  | { kind: 'send'; rules: readonly string[] };
+  { kind: 'ignore' } | { kind: 'clear' } | { kind: 'send'; rules: readonly string[] };
 
 /** What adding `input` to `rules` does: nothing, clear the field, or send the longer list. */
 export function addRule(rules: readonly string[], input: string): RuleAdd {

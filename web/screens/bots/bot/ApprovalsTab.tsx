@@ -6,14 +6,7 @@ import type { Bilingual } from '../../../core/text/bilingual';
 import { useTranslate } from '../../../core/text';
 import { Button, CloseIcon, IconButton, Pill, Section, Switch, TextInput } from '../../../core/ui';
 import { updateBot } from '../actions';
-import {
-  RULE_MAX,
-  RULES_MAX,
-  addRule,
-  computerOf,
-  mayRelease,
-  personShortName,
-} from '../rules';
+import { RULE_MAX, RULES_MAX, addRule, computerOf, mayRelease, personShortName } from '../rules';
 import type { TabPanelProps } from './tabs';
 import { asksTexts as tx } from './texts';
 
@@ -48,7 +41,10 @@ export function ApprovalsTab({ bot }: TabPanelProps) {
   const connector = computer ? personShortName(people, computer.createdBy) : undefined;
   const lockNote = connector
     ? tx.onlyConnector(connector)
-    : { de: tx.onlyConnector(tx.computerOwner.de).de, en: tx.onlyConnector(tx.computerOwner.en).en };
+    : {
+        de: tx.onlyConnector(tx.computerOwner.de).de,
+        en: tx.onlyConnector(tx.computerOwner.en).en,
+      };
   const locked = (on: boolean) => on && !release;
   const withLock = (body: Bilingual, on: boolean) => (locked(on) ? after(body, lockNote) : body);
 
@@ -148,4 +144,3 @@ export function ApprovalsTab({ bot }: TabPanelProps) {
     </div>
   );
 }
-

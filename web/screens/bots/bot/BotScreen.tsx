@@ -17,7 +17,7 @@ import {
   Page,
   TabStrip,
 } from '../../../core/ui';
-import { openBotChat } from '../../conversations/open-bot-chat';
+import { openBotChat } from '../../conversations';
 import { deleteBot, togglePin } from '../actions';
 import { AppLink } from '../AppLink';
 import { computerOf, personShortName } from '../rules';

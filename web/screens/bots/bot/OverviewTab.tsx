@@ -7,13 +7,7 @@ import { updateBot } from '../actions';
 import { AppLink } from '../AppLink';
 import { describeSchedule } from '../routines/describe-schedule';
 import { computerOf, mayManage } from '../rules';
-import {
-  alwaysOnBody,
-  computerAbility,
-  phoneAbility,
-  thinking,
-  type Ability,
-} from './abilities';
+import { alwaysOnBody, computerAbility, phoneAbility, thinking, type Ability } from './abilities';
 import type { TabPanelProps } from './tabs';
 import { overviewTexts as tx } from './texts';
 

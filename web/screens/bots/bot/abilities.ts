@@ -21,7 +21,11 @@ function join(a: Bilingual, b: Bilingual): Bilingual {
   return { de: `${a.de} · ${b.de}`, en: `${a.en} · ${b.en}` };
 }
 
-export function thinking(model: string, keys: readonly ModelKey[], orvexAi: OrvexAi | null): Ability {
+export function thinking(
+  model: string,
+  keys: readonly ModelKey[],
+  orvexAi: OrvexAi | null,
+): Ability {
   const provider = readModelId(model).provider;
   const hosted = provider === 'orvex';
   const searches = provider === 'anthropic' || model.startsWith('orvex/claude-');

@@ -132,7 +132,10 @@ export const asksTexts = {
     de: `Auf ${computer}. Jeder Befehl erscheint erst als Karte im Chat.`,
     en: `On ${computer}. Every command shows up as a card in the chat first.`,
   }),
-  noComputerYet: { de: 'Gilt, sobald er einen Rechner hat.', en: 'Applies once it has a computer.' },
+  noComputerYet: {
+    de: 'Gilt, sobald er einen Rechner hat.',
+    en: 'Applies once it has a computer.',
+  },
   writes: { de: 'Dateien schreiben', en: 'Writing files' },
   writesBody: {
     de: 'Du siehst Pfad und Inhalt, bevor etwas auf dem Rechner landet. Lesen geht ohne Rückfrage.',
