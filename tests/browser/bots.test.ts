@@ -29,6 +29,7 @@ beforeAll(async () => {
     keys: [SERVER_KEY, CLAUDE_KEY],
     models: ['qwen-local', 'llama-local'],
     reply: () => REPLY,
+    behaviour: 'slow',
     pieceSize: 6,
     pieceDelayMs: 60,
   });

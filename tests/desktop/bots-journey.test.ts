@@ -55,6 +55,7 @@ beforeAll(async () => {
     keys: [SERVER_KEY],
     models: ['qwen-local', 'llama-local'],
     reply: () => REPLY,
+    behaviour: 'slow',
     pieceSize: 4,
     pieceDelayMs: 50,
   });

@@ -58,7 +58,7 @@ export function BotsScreen(_props: ScreenProps) {
         title="Murra"
         subtitle={t(botsSubtitle(bots.length, waitingBots, workspace))}
         actions={
-          <Link href="/bots/new" class="m-btn m-btn--primary m-btn--md">
+          <Link href="/bots/new" class="bots-link-btn m-btn m-btn--primary m-btn--md">
             {t(tx.newBot)}
           </Link>
         }
@@ -68,7 +68,7 @@ export function BotsScreen(_props: ScreenProps) {
           title={t(tx.emptyTitle)}
           body={t(tx.emptyBody)}
           action={
-            <Link href="/bots/new" class="m-btn m-btn--primary m-btn--md">
+            <Link href="/bots/new" class="bots-link-btn m-btn m-btn--primary m-btn--md">
               {t(tx.firstBot)}
             </Link>
           }

@@ -140,7 +140,7 @@ export function NewBotScreen(_props: ScreenProps) {
             <Button type="submit" variant="primary" disabled={form.busy}>
               {t(form.busy ? tx.creating(display) : tx.create(display))}
             </Button>
-            <AppLink href="/bots" class="m-btn m-btn--ghost m-btn--md">
+            <AppLink href="/bots" class="bots-link-btn m-btn m-btn--ghost m-btn--md">
               {t(tx.cancel)}
             </AppLink>
           </div>

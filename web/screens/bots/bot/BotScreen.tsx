@@ -48,7 +48,7 @@ function Gone() {
         title={t(tx.goneTitle)}
         body={t(tx.goneBody)}
         action={
-          <AppLink href="/bots" class="m-btn m-btn--primary m-btn--md">
+          <AppLink href="/bots" class="bots-link-btn m-btn m-btn--primary m-btn--md">
             {t(tx.goneLink)}
           </AppLink>
         }

@@ -27,7 +27,7 @@ export function ComputerTab({ bot }: TabPanelProps) {
         title={t(tx.noneTitle)}
         body={t(tx.noneBody)}
         action={
-          <AppLink href="/computers" class="m-btn m-btn--primary m-btn--md">
+          <AppLink href="/computers" class="bots-link-btn m-btn m-btn--primary m-btn--md">
             {t(tx.connect)}
           </AppLink>
         }

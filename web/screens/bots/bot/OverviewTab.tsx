@@ -28,7 +28,7 @@ function AbilityItem({ item, goTo }: { item: Ability; goTo: TabPanelProps['goTo'
           {t(action.label)}
         </Button>
       ) : (
-        <AppLink href={action.href} class="m-btn m-btn--outline m-btn--sm">
+        <AppLink href={action.href} class="bots-link-btn m-btn m-btn--outline m-btn--sm">
           {t(action.label)}
         </AppLink>
       )}
