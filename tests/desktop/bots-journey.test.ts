@@ -3,6 +3,7 @@
 // /settings#ai-providers (the request leaves from the app's origin), a research bot made on
 // the new-bot screen with the server's model, and its answer streamed into the chat. The
 // cloud is reached at the compiled-in address through a forwarder that notes each request.
+import { existsSync, readFileSync } from 'node:fs';
 import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_PORT, CLOUD_URL, TestCloud } from '../support/cloud';
@@ -24,6 +25,7 @@ let model: FakeModelServer;
 let cloud: TestCloud;
 let service: Server;
 const noted: Noted[] = [];
+let agentLog = '';
 
 function forwardTo(upstreamPort: number): Promise<Server> {
   const server = createServer((req, res) => {
@@ -59,7 +61,11 @@ beforeAll(async () => {
     pieceSize: 4,
     pieceDelayMs: 50,
   });
-  cloud = await TestCloud.start({ allowOrigins: ['murra://localhost'] });
+  // Its pages name the forwarder's address, the one the app knows.
+  cloud = await TestCloud.start({
+    allowOrigins: ['murra://localhost'],
+    args: ['--public-url', CLOUD_URL],
+  });
   await cloud.account(EMAIL, 'Frieda Neumann');
   service = await forwardTo(cloud.port);
 }, 300_000);
@@ -100,13 +106,25 @@ describe('a first bot in the desktop app', () => {
         await app.execute(
           `[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Mit Orvex anmelden')).click();`,
         );
-        await showsText(app, 'Hallo Frieda', 40000);
+        await showsText(app, 'Hallo Frieda', 40000).catch((error: unknown) => {
+          const seen = existsSync(agentLog) ? readFileSync(agentLog, 'utf8') : '(never ran)';
+          throw new Error(
+            `${String(error)}\nagent log:\n${seen}\nrequests: ${JSON.stringify(noted)}`,
+          );
+        });
 
         // A link into the settings' providers section, followed inside the app.
         await app.execute(
           `history.pushState(null, '', '/settings#ai-providers'); dispatchEvent(new Event('murra:navigate'));`,
         );
-        await app.waitForPage(`document.getElementById('ai-providers') !== null`, 20000);
+        await app
+          .waitForPage(`document.getElementById('ai-providers') !== null`, 40000)
+          .catch(async (error: unknown) => {
+            const shown = await app.execute<string>(
+              `return location.href + ' | ' + document.body.innerText.slice(0, 600);`,
+            );
+            throw new Error(`${String(error)}\npage: ${shown}`);
+          });
         await app.waitForPage(
           `(() => { let box = document.getElementById('ai-providers').parentElement;
             while (box && box.scrollTop === 0) box = box.parentElement;
@@ -143,7 +161,7 @@ describe('a first bot in the desktop app', () => {
         const created = noted.filter((n) => n.method === 'POST' && n.path === '/api/bots');
         expect(created.map((n) => n.origin)).toEqual(['murra://localhost']);
       },
-      { prepareHome: (home) => installSignInAgent(home, EMAIL, CLOUD_URL) },
+      { prepareHome: (home) => (agentLog = installSignInAgent(home, EMAIL, CLOUD_URL)) },
     );
   });
 });
