@@ -1,15 +1,16 @@
 // Times, in Chromium against the real local cloud: the bots screen with 100 bots (first
 // render, and frames dropped while every ring animates), and a model list of 2,000 models on
-// the new-bot screen (time to show it, and time per search keystroke).
-import { startFakeModel } from '../../tests/support/fake-model';
+// the new-bot screen (time to show it, and time per search keystroke). This cloud offers no
+// hosted models and keeps at most 1,000 models per key, so the list is the hosted one, its
+// record and models given to the page as fixtures.
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { openBrowser, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
+import { cpus, loadavg } from 'node:os';
 
 const BOTS = 100;
 const MODELS = 2000;
 const RUNS = 5;
-const KEY = 'bench-own-server-key';
 
 const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
 const colors = ['#6f95ff', '#3fcf8a', '#f2a13a', '#b394ff', '#ff8fb1', '#4fd1e8'];
@@ -47,22 +48,32 @@ const timeRoute = (path: string, selector: string) => `
   })`;
 
 async function main(): Promise<void> {
-  const model = await startFakeModel({
-    keys: [KEY],
-    models: Array.from({ length: MODELS }, (_, i) => `model-${String(i).padStart(4, '0')}`),
-  });
+  // Figures from a busy machine mean little: say how busy it was.
+  console.log(
+    `machine: load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores at the start`,
+  );
   const cloud = await startCloud();
   const browser = await openBrowser();
   try {
     const account = await cloud.account('bots-bench@example.org', 'Bea Bench');
     await seed(cloud, account.workspaceId, account.personId);
-    const key = await cloud.call(account, 'PUT', '/api/keys/custom', {
-      key: KEY,
-      baseUrl: `${model.url}/v1`,
-    });
-    if (key.status !== 200) throw new Error(`key not stored: ${key.status}`);
     await presetSession(browser.context, account.token);
     const page = browser.page;
+    await page.route('**/api/bootstrap', async (route) => {
+      const answer = await route.fetch();
+      const body = await answer.json();
+      body.orvexAi = { available: true, claude: [], more: true };
+      await route.fulfill({ response: answer, json: body });
+    });
+    const hosted = Array.from({ length: MODELS }, (_, i) => ({
+      id: `orvex/bench/model-${String(i).padStart(4, '0')}`,
+      name: `Model ${String(i).padStart(4, '0')}`,
+      inEur: 0.5 + (i % 40) / 10,
+      outEur: 2 + (i % 30) / 5,
+    }));
+    await page.route('**/api/orvex-ai/models', (route) =>
+      route.fulfill({ json: { models: hosted } }),
+    );
     page.on('pageerror', (e) => console.error('page error:', e.message));
     await page.goto(`${CLOUD_URL}/`);
     await page.locator('.mf').first().waitFor({ timeout: 30000 });
@@ -109,7 +120,7 @@ async function main(): Promise<void> {
     for (let run = 0; run < RUNS + 1; run++) {
       await page.evaluate(timeRoute('/bots', '.bots-table'));
       const ms = await page.evaluate<number>(
-        timeRoute('/bots/new', 'input[type="radio"][value="custom/model-1999"]'),
+        timeRoute('/bots/new', 'input[type="radio"][value="orvex/bench/model-1999"]'),
       );
       if (run > 0) shows.push(ms);
     }
@@ -118,7 +129,7 @@ async function main(): Promise<void> {
     const keystrokes = await search.evaluate(async (input: HTMLInputElement) => {
       const times: number[] = [];
       let typed = '';
-      for (const ch of 'model-19') {
+      for (const ch of 'model 19') {
         typed += ch;
         const start = performance.now();
         input.value = typed;
@@ -146,7 +157,6 @@ async function main(): Promise<void> {
   } finally {
     await browser.close();
     await cloud.dispose();
-    await model.close();
   }
 }
 
