@@ -18,8 +18,8 @@ namespace {
 
 // Who decides: nobody in particular when every person of the chat may manage the computer,
 // else the person who connected it. Nullopt when that person cannot see the chat.
-std::optional<std::string> deciderOf(Services& s, const std::string& workspaceId,
-                                     const Json& chat, const Json& computer) {
+std::optional<std::string> deciderOf(Services& s, const std::string& workspaceId, const Json& chat,
+                                     const Json& computer) {
   std::string connector = computer.value("createdBy", "");
   Audience audience = recordAudience(s, workspaceId, "chat", chat);
   std::vector<std::string> people = audience.everyone ? memberIds(s, workspaceId) : audience.people;
@@ -81,9 +81,10 @@ ToolOutcome askBeforeCall(const ToolContext& c, const Json& computer, const std:
                   {"stepIndex", index},
                   {"step", step}};
   appendMessage(c.s, c.workspaceId, card);
-  return {"The approval card is posted and nothing ran yet. Stop here: the outcome comes to you "
-          "as a new message.",
-          false, true};
+  return {
+      "The approval card is posted and nothing ran yet. Stop here: the outcome comes to you "
+      "as a new message.",
+      false, true};
 }
 
 bool settleComputerApproval(Services& s, const std::string& workspaceId, const Json& message,

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "areas/bots/bot_rules.h"
+#include "areas/chats/chat_store.h"
 #include "areas/computers/bot_steps.h"
 #include "areas/computers/computer_approval.h"
-#include "areas/chats/chat_store.h"
 #include "areas/computers/runner_hub.h"
 
 namespace murra::cloud {
@@ -22,12 +22,13 @@ ToolOutcome askToRun(const ToolContext& c, const Json& computer, const Json& arg
   std::string command = arguments["command"].get<std::string>();
   std::string where = computer.value("name", "");
   std::string bot = c.bot.value("name", "Bot");
-  Json card = {{"action", "command"},
-               {"title", bilingual("Befehl auf " + where + " ausführen", "Run a command on " + where)},
-               {"body", bilingual(bot + " möchte diesen Befehl ausführen.",
-                                  bot + " wants to run this command.")},
-               {"preview", bilingual(command)},
-               {"approveLabel", bilingual("Ausführen", "Run")}};
+  Json card = {
+      {"action", "command"},
+      {"title", bilingual("Befehl auf " + where + " ausführen", "Run a command on " + where)},
+      {"body",
+       bilingual(bot + " möchte diesen Befehl ausführen.", bot + " wants to run this command.")},
+      {"preview", bilingual(command)},
+      {"approveLabel", bilingual("Ausführen", "Run")}};
   Json step = {{"label", bilingual(command)}, {"state", "waiting"}, {"tool", "terminal"}};
   return askBeforeCall(c, computer, "run_command", arguments, step, card);
 }
