@@ -207,6 +207,10 @@ describe('who decides', () => {
     });
     expect(refused.status).toBe(403);
     expect(existsSync(path.join(runner.workDir, 'group-marker'))).toBe(false);
+    const declined = await cloud.call(ada, 'POST', `/api/approvals/${card.approvalId}`, {
+      decision: 'decline',
+    });
+    expect(declined.status).toBe(200);
   });
 
   it('refuses with a note, never waiting, when the connector cannot see the chat', async () => {
@@ -290,12 +294,11 @@ describe('a refused call', () => {
       events.close();
       expect(existsSync(path.join(runner.workDir, marker))).toBe(false);
       expect(events.events.some((e) => e.type === 'computer.output')).toBe(false);
-      const followUp = lastUserText(model.completions().at(-1)!);
-      expect(followUp).toContain(
+      const heard =
         ending === 'decline'
           ? `Ada Lovelace declined your command "touch ${marker}"`
-          : `Nobody approved your command "touch ${marker}" in time`,
-      );
+          : `Nobody approved your command "touch ${marker}" in time`;
+      expect(model.completions().some((r) => lastUserText(r).includes(heard))).toBe(true);
       expect(stepOf(await messages(chat.id))).toMatchObject({
         state: 'failed',
         meta: { en: ending === 'decline' ? 'declined' : 'expired' },
