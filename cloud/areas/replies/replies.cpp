@@ -142,10 +142,14 @@ std::string rulesText(const Json& bot, bool askFirst) {
          list;
 }
 
-// A bot not at work: "waiting" while an approval it asked for is pending, else "idle".
+// A bot not at work: "waiting" while an approval it stopped for is pending, else "idle". A
+// memory to keep waits for a person too, but the bot goes on without it.
 std::string restingStatus(Services& s, const std::string& workspaceId, const std::string& botId) {
   for (const auto& [ws, message] : pendingApprovals(s)) {
-    if (ws == workspaceId && message.value("author", "") == botId) return "waiting";
+    if (ws == workspaceId && message.value("author", "") == botId &&
+        message.value("action", "") != "memory") {
+      return "waiting";
+    }
   }
   return "idle";
 }
@@ -508,6 +512,7 @@ Area repliesArea(Services& s) {
     markBotsIdle(s);
     // A bot whose approval is still pending waits for it, restart or not.
     for (const auto& [workspaceId, message] : pendingApprovals(s)) {
+      if (message.value("action", "") == "memory") continue;
       auto bot = getRecord(s, workspaceId, "bot", message.value("author", ""));
       if (!bot || !bot->is_object()) continue;
       (*bot)["status"] = "waiting";
