@@ -162,4 +162,18 @@ describe('files on the computer', () => {
     expect(results[1]).toMatchObject({ isError: false });
     expect(readFileSync(path.join(runner.workDir, 'gross/lang.txt'), 'utf8')).toBe(big);
   }, 120000);
+
+  it('fails the step of an offline computer and tells the model', async () => {
+    const events = await cloud.events(ada);
+    runner.kill9();
+    await events.waitFor(
+      (e) => e.type === 'computer.updated' && (e.computer as Json).status === 'offline',
+      90000,
+    );
+    events.close();
+    const { results, steps } = await callAll([read('berichte/2026/notiz.txt')]);
+    expect(results[0]).toMatchObject({ isError: true });
+    expect(results[0].content).toContain('is offline');
+    expect(steps[0]).toMatchObject({ state: 'failed', meta: { en: 'computer offline' } });
+  }, 120000);
 });

@@ -182,9 +182,11 @@ function runJob({ jobId, command, timeoutSeconds, env }) {
 // confined to the work folder. It reads one JSON request on stdin and answers one on stdout.
 // Kept as a function so it travels with this one file; it runs as `node -e`.
 function fileWorker() {
-  const fs = process.getBuiltinModule('node:fs');
-  const path = process.getBuiltinModule('node:path');
-  const { Buffer } = process.getBuiltinModule('node:buffer');
+  // Node.js before 22.3 lacks getBuiltinModule; its `-e` scripts have require instead.
+  const load = process.getBuiltinModule ?? globalThis.require;
+  const fs = load('node:fs');
+  const path = load('node:path');
+  const { Buffer } = load('node:buffer');
   const READ_MAX = 256 * 1024;
   const WRITE_MAX = 1024 * 1024;
   const { O_RDONLY, O_WRONLY, O_CREAT, O_NOFOLLOW, O_NONBLOCK } = fs.constants;
