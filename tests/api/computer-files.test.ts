@@ -90,7 +90,7 @@ const write = (p: string, content: string): ScriptedCall => ({
 
 describe('files on the computer', () => {
   it('writes into new folders and reads back, as file steps', async () => {
-    const content = 'Erste Zeile\nÄrger mit Umlauten ✓\n';
+    const content = 'Erste Zeile\nÄrger mit Umlauten ✓\n\tEingerückt, \u001b[1mfett\u001b[0m\r\n';
     const { results, steps } = await callAll([
       write('berichte/2026/notiz.txt', content),
       read('berichte/2026/notiz.txt'),
@@ -117,7 +117,8 @@ describe('files on the computer', () => {
     const made = await cloud.call<Json>(null, 'POST', '/dev/computers/run', {
       workspaceId: ada.workspaceId,
       computerId,
-      command: 'ln -s /proc/1/environ umgebung && mkdir -p ordner && printf "a\\0b" > binaer',
+      command:
+        'ln -s /proc/1/environ umgebung && mkdir -p ordner && printf "a\\0b" > binaer && printf "x\\001y" > steuer',
       timeoutSeconds: 10,
     });
     expect(made.body.exitCode).toBe(0);
@@ -132,7 +133,8 @@ describe('files on the computer', () => {
       [read('.'), 'lies outside the work folder'],
       [read('fehlt.txt'), 'There is no file "fehlt.txt".'],
       [read('ordner'), '"ordner" is not a regular file.'],
-      [read('binaer'), '"binaer" is not UTF-8 text.'],
+      [read('binaer'), '"binaer" is no text file'],
+      [read('steuer'), '"steuer" is no text file'],
       [write('ins-leere', 'x'), '"ins-leere" is a symbolic link; links are not followed.'],
       [write('nach-draussen/neu.txt', 'x'), 'lies outside the work folder'],
       [write('nach-draussen/tief/neu.txt', 'x'), 'lies outside the work folder'],

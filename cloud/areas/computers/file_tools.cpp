@@ -35,7 +35,7 @@ std::string refusal(const std::string& code, const std::string& path) {
   if (code == "link") return quoted + " is a symbolic link; links are not followed.";
   if (code == "not_found") return "There is no file " + quoted + ".";
   if (code == "not_a_file") return quoted + " is not a regular file.";
-  if (code == "binary") return quoted + " is not UTF-8 text.";
+  if (code == "binary") return quoted + " is no text file (UTF-8 without control characters).";
   if (code == "too_large") return "The content is larger than 1 MB.";
   if (code == "permission_denied") return "Permission denied for " + quoted + ".";
   if (code == "timeout") return "The computer did not answer in time.";

@@ -246,7 +246,6 @@ function fileWorker() {
       }
       const bytes = buffer.subarray(0, length);
       const truncated = size > length;
-      if (bytes.includes(0)) fail('binary');
       let content;
       try {
         // A cut file may end inside a character; that last piece is dropped, not refused.
@@ -254,6 +253,10 @@ function fileWorker() {
       } catch {
         fail('binary');
       }
+      // Control characters other than tab, line breaks, backspace and escape (colours) mean
+      // binary data; they would also swell the answer past what the service takes.
+      // eslint-disable-next-line no-control-regex
+      if (/[\x00-\x07\x0b\x0e-\x1a\x1c-\x1f]/.test(content)) fail('binary');
       return { content, size, truncated };
     } finally {
       fs.closeSync(fd);
