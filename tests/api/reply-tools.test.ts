@@ -47,7 +47,11 @@ async function converse(chatId: string, text: string, who: Account = ada) {
   const events = await cloud.events(ada);
   const before = model.completions().length;
   await cloud.call(who, 'POST', `/api/chats/${chatId}/messages`, { text });
-  await events.waitFor((e) => e.type === 'bot.status' && e.status === 'idle', 20000);
+  // The reply is over once the bot rests: idle, or waiting on an approval it asked for.
+  await events.waitFor(
+    (e) => e.type === 'bot.status' && (e.status === 'idle' || e.status === 'waiting'),
+    20000,
+  );
   return { events, requests: () => model.completions().slice(before) };
 }
 
@@ -109,6 +113,9 @@ describe.each(formats)('asking first, in %s', (_format, modelId) => {
     );
     const done = await first.events.waitFor((e) => e.type === 'message.done');
     first.events.close();
+    expect(first.events.events.filter((e) => e.type === 'bot.status').at(-1)?.status).toBe(
+      'waiting',
+    );
 
     // One round only: ask_first ends the reply, nothing goes back to the model.
     const [request] = first.requests();

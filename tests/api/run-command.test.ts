@@ -2,8 +2,6 @@
 // command line and its output reach the chat's live view, one "steps" message records each
 // call, and the model gets the exit status and the tail of the output.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { existsSync } from 'node:fs';
-import path from 'node:path';
 import {
   offeredTools,
   startFakeModel,
@@ -155,18 +153,6 @@ describe('run_command', () => {
     expect(step.state).toBe('failed');
     expect(step.meta.en).toMatch(/timed out$/);
     expect(results[0].content).toContain('timeout');
-  });
-
-  it('runs nothing while commands need an approval, and says so to the model', async () => {
-    const marker = path.join(runner.workDir, 'approval-marker');
-    const { stored, results, output } = await runThroughBot(
-      { command: 'touch approval-marker' },
-      { askCommands: true },
-    );
-    expect(existsSync(marker)).toBe(false);
-    expect(output).toEqual([]);
-    expect(stored.some((m) => m.kind === 'steps')).toBe(false);
-    expect(results[0].content).toContain('approval');
   });
 
   it('fails the step of an offline computer and tells the model', async () => {

@@ -8,6 +8,7 @@
 
 #include "areas/approvals/ask_first.h"
 #include "areas/chats/chat_store.h"
+#include "areas/computers/computer_approval.h"
 #include "areas/memories/remember.h"
 #include "areas/records/records.h"
 #include "areas/replies/replies.h"
@@ -45,6 +46,8 @@ void expireApprovals(Services& s, int approvalSeconds, int64_t now) {
     if (now < deadlineOf(message, approvalSeconds)) continue;
     message["state"] = "expired";
     updateMessage(s, workspaceId, message);
+    settleComputerApproval(s, workspaceId, message, "");
+    replyEngine(s).refreshStatus(workspaceId, message.value("author", ""));
   }
 }
 
@@ -69,6 +72,8 @@ void registerApprovalRoutes(Router& router, Services& s, ReplyEngine& replies) {
     if (state == "pending" && s.now() >= deadlineOf(*message, replies.settings().approvalSeconds)) {
       (*message)["state"] = "expired";
       updateMessage(s, m.workspaceId, *message);
+      settleComputerApproval(s, m.workspaceId, *message, "");
+      replies.refreshStatus(m.workspaceId, message->value("author", ""));
       state = "expired";
     }
     if (state != "pending") {
@@ -86,6 +91,14 @@ void registerApprovalRoutes(Router& router, Services& s, ReplyEngine& replies) {
     (*message)["decidedBy"] = m.personId;
     updateMessage(s, m.workspaceId, *message);
     lock.unlock();
+    replies.refreshStatus(m.workspaceId, message->value("author", ""));
+    auto person = findPerson(s, m.personId);
+    std::string who = person ? person->name : "A person";
+
+    // A command or a file write the bot asked for runs now, or is refused.
+    if (settleComputerApproval(s, m.workspaceId, *message, who)) {
+      return jsonResponse({{"message", *message}});
+    }
 
     // A memory to keep is settled here; the bot is not woken for it.
     if (message->value("action", "") == "memory") {
@@ -101,8 +114,6 @@ void registerApprovalRoutes(Router& router, Services& s, ReplyEngine& replies) {
     // The bot that asked hears the outcome and may go on.
     std::string author = message->value("author", "");
     if (getRecord(s, m.workspaceId, "bot", author)) {
-      auto person = findPerson(s, m.personId);
-      std::string who = person ? person->name : "A person";
       std::string title = titleOf(*message, "en");
       replies.enqueue({m.workspaceId, message->value("chatId", ""), author,
                        "[" + who + (approved ? " approved" : " declined") + " your request" +

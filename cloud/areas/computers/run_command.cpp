@@ -1,12 +1,12 @@
 #include "areas/computers/run_command.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "areas/bots/bot_rules.h"
 #include "areas/chats/chat_store.h"
+#include "areas/computers/bot_steps.h"
+#include "areas/computers/computer_approval.h"
 #include "areas/computers/runner_hub.h"
-#include "areas/records/records.h"
 
 namespace murra::cloud {
 
@@ -17,72 +17,38 @@ constexpr int kMaxTimeoutSeconds = 3600;
 // The runner ends the command at its timeout; past this much more the cloud stops waiting.
 constexpr int kGraceSeconds = 20;
 
-// "1,5 s" / "1.5 s": how long the command took.
-Json durationText(int64_t ms) {
-  char de[32];
-  char en[32];
-  std::snprintf(de, sizeof de, "%lld,%lld s", static_cast<long long>(ms / 1000),
-                static_cast<long long>(ms % 1000 / 100));
-  std::snprintf(en, sizeof en, "%lld.%lld s", static_cast<long long>(ms / 1000),
-                static_cast<long long>(ms % 1000 / 100));
-  return {{"de", de}, {"en", en}};
+// Asks the people first: the command waits on an approval card, stored with it.
+ToolOutcome askToRun(const ToolContext& c, const Json& computer, const Json& arguments) {
+  std::string command = arguments["command"].get<std::string>();
+  std::string where = computer.value("name", "");
+  std::string bot = c.bot.value("name", "Bot");
+  Json card = {
+      {"action", "command"},
+      {"title", bilingual("Befehl auf " + where + " ausführen", "Run a command on " + where)},
+      {"body",
+       bilingual(bot + " möchte diesen Befehl ausführen.", bot + " wants to run this command.")},
+      {"preview", bilingual(command)},
+      {"approveLabel", bilingual("Ausführen", "Run")}};
+  Json step = {{"label", bilingual(command)}, {"state", "waiting"}, {"tool", "terminal"}};
+  return askBeforeCall(c, computer, "run_command", arguments, step, card);
 }
 
-Json joined(const Json& a, const std::string& de, const std::string& en) {
-  return {{"de", a["de"].get<std::string>() + " · " + de},
-          {"en", a["en"].get<std::string>() + " · " + en}};
-}
-
-// Adds or replaces this call's step in the reply's one "steps" message; answers the step's index.
-std::size_t putStep(const ToolContext& c, std::optional<std::size_t> index, const Json& step) {
-  std::string& id = *c.stepsMessageId;
-  std::optional<Json> message;
-  if (!id.empty()) message = getRecord(c.s, c.workspaceId, "message", id);
-  if (!message || !message->is_object()) {
-    Json created = appendMessage(c.s, c.workspaceId,
-                                 {{"chatId", c.chat.value("id", "")},
-                                  {"author", c.bot.value("id", "")},
-                                  {"kind", "steps"},
-                                  {"steps", Json::array({step})}});
-    id = created.value("id", "");
-    return 0;
-  }
-  Json& steps = (*message)["steps"];
-  if (!steps.is_array()) steps = Json::array();
-  std::size_t at = index.value_or(steps.size());
-  if (at < steps.size()) {
-    steps[at] = step;
-  } else {
-    at = steps.size();
-    steps.push_back(step);
-  }
-  updateMessage(c.s, c.workspaceId, *message);
-  return at;
-}
-
-ToolOutcome runCommand(const ToolContext& c, const Json& arguments) {
-  auto computer = botComputer(c.s, c.workspaceId, c.bot);
-  if (!computer) return ToolOutcome::error("This bot has no computer to run commands on.");
-  if (c.bot.value("askCommands", true)) {
-    // Commands that need a person's approval are not carried out by this cloud yet.
-    return ToolOutcome::error(
-        "Commands on this bot need a person's approval first, and this cloud cannot ask for "
-        "that yet. Tell the people that a person who manages the computer has to turn off "
-        "\"ask before commands\" for you to run commands.");
-  }
+// Runs the command now; `index` is its step when one is waiting for it already.
+ToolOutcome runNow(const ToolContext& c, const Json& computer, const Json& arguments,
+                   std::optional<std::size_t> index) {
   std::string command = arguments["command"].get<std::string>();
   int timeout = arguments.value("timeoutSeconds", kDefaultTimeoutSeconds);
-  std::string computerId = computer->value("id", "");
+  std::string computerId = computer.value("id", "");
 
   Json step = {{"label", bilingual(command)}, {"state", "running"}, {"tool", "terminal"}};
-  std::size_t index = putStep(c, std::nullopt, step);
+  index = putStep(c, index, step);
   int64_t started = c.s.now();
   auto job = runOnComputer(c.s, c.workspaceId, computerId, command, timeout);
   if (!job) {
     step["state"] = "failed";
     step["meta"] = bilingual("Computer offline", "computer offline");
     putStep(c, index, step);
-    return ToolOutcome::error("The computer \"" + computer->value("name", computerId) +
+    return ToolOutcome::error("The computer \"" + computer.value("name", computerId) +
                               "\" is offline; the command did not run. Tell the people.");
   }
   JobOutcome outcome = job->wait(std::chrono::seconds(timeout + kGraceSeconds));
@@ -113,13 +79,26 @@ ToolOutcome runCommand(const ToolContext& c, const Json& arguments) {
   return {content, step["state"] == "failed", false};
 }
 
+ToolOutcome runCommand(const ToolContext& c, const Json& arguments) {
+  auto computer = botComputer(c.s, c.workspaceId, c.bot);
+  if (!computer) return ToolOutcome::error("This bot has no computer to run commands on.");
+  if (c.bot.value("askCommands", true)) return askToRun(c, *computer, arguments);
+  return runNow(c, *computer, arguments, std::nullopt);
+}
+
 }  // namespace
+
+ToolOutcome runApprovedCommand(const ToolContext& c, const Json& computer, const Json& arguments,
+                               std::size_t stepIndex) {
+  return runNow(c, computer, arguments, stepIndex);
+}
 
 Tool runCommandTool() {
   return {"run_command",
           "Run a shell command (sh -c) on your computer, in its work folder. Answers the exit "
           "status and the last 8,000 characters of the output. The people of the chat can "
-          "watch it live.",
+          "watch it live. When your commands need approval, the call posts a card and your "
+          "answer ends; the result comes to you later as a new message.",
           {{"type", "object"},
            {"properties",
             {{"command", {{"type", "string"}, {"minLength", 1}, {"maxLength", 10000}}},

@@ -6,5 +6,8 @@
 namespace murra::cloud {
 
 Tool runCommandTool();
+// Runs a command a person approved, exactly as the bot asked, into its waiting step.
+ToolOutcome runApprovedCommand(const ToolContext& c, const Json& computer, const Json& arguments,
+                               std::size_t stepIndex);
 
 }  // namespace murra::cloud

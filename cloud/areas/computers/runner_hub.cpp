@@ -51,13 +51,14 @@ std::string Job::keep(const std::string& data, bool& cutNow) {
   return kept;
 }
 
-bool Job::finish(std::optional<int> exitCode, std::string error) {
+bool Job::finish(std::optional<int> exitCode, std::string error, Json result) {
   {
     std::lock_guard lock(mutex_);
     if (outcome_.finished) return false;
     outcome_.finished = true;
     outcome_.exitCode = exitCode;
     outcome_.error = std::move(error);
+    outcome_.result = std::move(result);
   }
   ended_.notify_all();
   return true;
@@ -144,7 +145,8 @@ void RunnerHub::stop(const std::string& computerId, const std::string& reason,
   for (auto& job : jobs) job->finish(std::nullopt, jobError);
   if (!dropped) return;
   if (!dropped->sink->closed()) {
-    dropped->sink->send(frame({{"type", "stop"}, {"reason", reason}}));
+    // A runner that only fell silent may connect again; "stop" would end it for good.
+    if (reason != "timeout") dropped->sink->send(frame({{"type", "stop"}, {"reason", reason}}));
     dropped->sink->close();
   }
   if (announce) announceStatus(dropped->workspaceId, computerId, "offline");
@@ -177,6 +179,23 @@ std::shared_ptr<Job> RunnerHub::run(const std::string& workspaceId, const std::s
                                {"command", command},
                                {"timeoutSeconds", timeoutSeconds},
                                {"env", env.is_object() ? env : Json::object()}}));
+  return job;
+}
+
+std::shared_ptr<Job> RunnerHub::request(const std::string& workspaceId,
+                                        const std::string& computerId, Json message,
+                                        int timeoutSeconds) {
+  std::lock_guard lock(mutex_);
+  auto it = connections_.find(computerId);
+  if (it == connections_.end() || it->second.sink->closed() ||
+      it->second.workspaceId != workspaceId) {
+    return nullptr;
+  }
+  int64_t deadline = s_.now() + int64_t{timeoutSeconds} * 1000;
+  auto job = std::make_shared<Job>(randomId("job_"), workspaceId, computerId, deadline);
+  jobs_[job->id()] = job;
+  message["jobId"] = job->id();
+  it->second.sink->send(frame(message));
   return job;
 }
 
@@ -233,7 +252,7 @@ void RunnerHub::flushOutput(Job& job) {
 }
 
 bool RunnerHub::done(const std::string& computerId, const std::string& jobId,
-                     std::optional<int> exitCode, const std::string& error) {
+                     std::optional<int> exitCode, const std::string& error, Json result) {
   std::shared_ptr<Job> job;
   {
     std::lock_guard lock(mutex_);
@@ -243,7 +262,7 @@ bool RunnerHub::done(const std::string& computerId, const std::string& jobId,
     jobs_.erase(it);
   }
   flushOutput(*job);
-  job->finish(exitCode, error);
+  job->finish(exitCode, error, std::move(result));
   return true;
 }
 

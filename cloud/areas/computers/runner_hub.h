@@ -26,6 +26,7 @@ struct JobOutcome {
   std::string tail;       // the last characters of the output, for the model
   std::size_t bytes = 0;  // output bytes received
   bool cut = false;       // output beyond the per-job cap was dropped
+  Json result;            // what a file request answered (content read, bytes written)
 };
 
 // One command on one computer. Output and the end arrive from the runner's requests.
@@ -50,7 +51,7 @@ class Job {
   // The held-back output of each stream, masked, at the end of the command.
   std::vector<std::pair<std::string, std::string>> flush(bool& cutNow);
   // Ends the job once; later calls are ignored. False when it had already ended.
-  bool finish(std::optional<int> exitCode, std::string error);
+  bool finish(std::optional<int> exitCode, std::string error, Json result = nullptr);
   // Waits up to `limit` for the end; the outcome as it stands then.
   JobOutcome wait(std::chrono::milliseconds limit) const;
   JobOutcome outcome() const;
@@ -89,6 +90,10 @@ class RunnerHub {
   // names to values for this command only; it is never logged or echoed.
   std::shared_ptr<Job> run(const std::string& workspaceId, const std::string& computerId,
                            const std::string& command, int timeoutSeconds, const Json& env);
+  // Sends a file request (`message` with "type" "read" or "write" and its fields) to the
+  // computer's runner, which answers it as a job's end with a result. Nullptr when offline.
+  std::shared_ptr<Job> request(const std::string& workspaceId, const std::string& computerId,
+                               Json message, int timeoutSeconds);
   // Asks the runner to end the job; the job fails "cancelled" at once.
   bool cancel(const std::string& jobId);
 
@@ -96,7 +101,7 @@ class RunnerHub {
   bool output(const std::string& computerId, const std::string& jobId, const std::string& stream,
               const std::string& data);
   bool done(const std::string& computerId, const std::string& jobId, std::optional<int> exitCode,
-            const std::string& error);
+            const std::string& error, Json result = nullptr);
 
   // On the ticker: drops closed and silent streams, fails overdue jobs.
   void sweep(int64_t nowMs);

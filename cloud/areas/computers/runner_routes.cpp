@@ -5,6 +5,7 @@
 #include "areas/auth/access.h"
 #include "areas/computers/computer_keys.h"
 #include "areas/computers/computer_routes.h"
+#include "areas/computers/file_tools.h"
 #include "areas/computers/run_command.h"
 #include "areas/computers/runner_hub.h"
 #include "areas/records/records.h"
@@ -86,7 +87,9 @@ void registerRunnerRoutes(Router& router, Services& s) {
       exitCode = static_cast<int>(optionalNumber(body, "exitCode").value_or(0));
     }
     std::string error = optionalString(body, "error").value_or("");
-    if (!runnerHub(s).done(owner.computerId, r.param("job"), exitCode, error)) {
+    const Json* result = optionalObject(body, "result");  // a file request's answer
+    if (!runnerHub(s).done(owner.computerId, r.param("job"), exitCode, error,
+                           result ? *result : Json(nullptr))) {
       throw HttpError(404, "not_found");
     }
     return jsonResponse({{"ok", true}});
@@ -129,6 +132,8 @@ Area computersArea(Services& s) {
   Area area;
   area.name = "computers";
   replyTools(s).add(runCommandTool());
+  replyTools(s).add(readFileTool());
+  replyTools(s).add(writeFileTool());
   area.migrations = computerKeyMigrations();
   area.start = [&s] {
     markKeyedComputersOffline(s);

@@ -142,6 +142,18 @@ std::string rulesText(const Json& bot, bool askFirst) {
          list;
 }
 
+// A bot not at work: "waiting" while an approval it stopped for is pending, else "idle". A
+// memory to keep waits for a person too, but the bot goes on without it.
+std::string restingStatus(Services& s, const std::string& workspaceId, const std::string& botId) {
+  for (const auto& [ws, message] : pendingApprovals(s)) {
+    if (ws == workspaceId && message.value("author", "") == botId &&
+        message.value("action", "") != "memory") {
+      return "waiting";
+    }
+  }
+  return "idle";
+}
+
 }  // namespace
 
 ReplyEngine::ReplyEngine(Services& s, const ModelSettings& settings, const KeyVault& vault)
@@ -214,11 +226,25 @@ void ReplyEngine::setStatus(const std::string& workspaceId, const std::string& b
     if ((working && count != 1) || (!working && count != 0)) return;
     if (count == 0) busy_.erase(key);
   }
-  std::string status = working ? "working" : "idle";
+  std::string status = working ? "working" : restingStatus(s_, workspaceId, botId);
   if (auto bot = getRecord(s_, workspaceId, "bot", botId); bot && bot->is_object()) {
     (*bot)["status"] = status;
     putRecord(s_, workspaceId, "bot", *bot, false);
   }
+  s_.hub.publish(workspaceId, events::botStatus(botId, status));
+}
+
+void ReplyEngine::refreshStatus(const std::string& workspaceId, const std::string& botId) {
+  {
+    std::lock_guard lock(mutex_);
+    if (busy_.contains(workspaceId + "\n" + botId)) return;
+  }
+  auto bot = getRecord(s_, workspaceId, "bot", botId);
+  if (!bot || !bot->is_object()) return;
+  std::string status = restingStatus(s_, workspaceId, botId);
+  if (bot->value("status", "idle") == status) return;
+  (*bot)["status"] = status;
+  putRecord(s_, workspaceId, "bot", *bot, false);
   s_.hub.publish(workspaceId, events::botStatus(botId, status));
 }
 
@@ -484,6 +510,14 @@ Area repliesArea(Services& s) {
   area.start = [&s] {
     // No reply survives a restart, so no bot can still be working.
     markBotsIdle(s);
+    // A bot whose approval is still pending waits for it, restart or not.
+    for (const auto& [workspaceId, message] : pendingApprovals(s)) {
+      if (message.value("action", "") == "memory") continue;
+      auto bot = getRecord(s, workspaceId, "bot", message.value("author", ""));
+      if (!bot || !bot->is_object()) continue;
+      (*bot)["status"] = "waiting";
+      putRecord(s, workspaceId, "bot", *bot, false);
+    }
     s.pool.ensureThreads(modelSettings(s).replyWorkers);
     replyEngine(s);
   };

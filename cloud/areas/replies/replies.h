@@ -41,6 +41,9 @@ class ReplyEngine {
                                          const std::string& text);
 
   const ModelSettings& settings() const { return settings_; }
+  // Shows the bot "waiting" while an approval it asked for is pending, else "idle"; a bot at
+  // work keeps "working" until its reply ends.
+  void refreshStatus(const std::string& workspaceId, const std::string& botId);
 
  private:
   void run(const ReplyJob& job);

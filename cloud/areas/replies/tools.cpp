@@ -9,8 +9,8 @@ namespace murra::cloud {
 
 namespace {
 
-// Arguments longer than this are refused unread.
-constexpr std::size_t kMaxArgumentBytes = 256 * 1024;
+// Arguments longer than this are refused unread; a file write of up to 1 MB fits.
+constexpr std::size_t kMaxArgumentBytes = 1 << 20;
 
 bool hasType(const Json& value, const std::string& type) {
   if (type == "object") return value.is_object();

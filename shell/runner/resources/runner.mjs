@@ -7,6 +7,7 @@
 // Exit status: 2 when it cannot start (Node.js too old, no well-formed key), 3 when the service
 // refused the key or told it to stop. In a container it idles instead of exiting, so the
 // restart policy does not start it again and again.
+import { Buffer } from 'node:buffer';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -177,10 +178,190 @@ function runJob({ jobId, command, timeoutSeconds, env }) {
   });
 }
 
+// File reads and writes run in a child process as the commands' user (never the root runner),
+// confined to the work folder. It reads one JSON request on stdin and answers one on stdout.
+// Kept as a function so it travels with this one file; it runs as `node -e`.
+function fileWorker() {
+  // Node.js before 22.3 lacks getBuiltinModule; its `-e` scripts have require instead.
+  const load = process.getBuiltinModule ?? globalThis.require;
+  const fs = load('node:fs');
+  const path = load('node:path');
+  const { Buffer } = load('node:buffer');
+  const READ_MAX = 256 * 1024;
+  const WRITE_MAX = 1024 * 1024;
+  const { O_RDONLY, O_WRONLY, O_CREAT, O_NOFOLLOW, O_NONBLOCK } = fs.constants;
+
+  class Refusal extends Error {}
+  const fail = (code) => {
+    throw new Refusal(code);
+  };
+  const codeOf = (error) => {
+    if (error instanceof Refusal) return error.message;
+    const codes = {
+      ENOENT: 'not_found',
+      ENOTDIR: 'not_found',
+      ELOOP: 'link',
+      EACCES: 'permission_denied',
+      EPERM: 'permission_denied',
+      EISDIR: 'not_a_file',
+      ENXIO: 'not_a_file',
+    };
+    return codes[error?.code] ?? 'failed';
+  };
+  const inside = (root, real) => real === root || real.startsWith(root + path.sep);
+
+  // The path the bot named, inside the real work folder (never the folder itself).
+  function target(root, base, wanted) {
+    let full = path.resolve(root, wanted);
+    if (path.isAbsolute(wanted) && inside(base, path.resolve(wanted))) {
+      full = path.join(root, path.relative(base, path.resolve(wanted)));
+    }
+    if (!inside(root, full) || full === root) fail('outside_work_folder');
+    return full;
+  }
+  // Whatever raced the checks, the file actually opened must lie inside the work folder.
+  function checkOpened(root, fd) {
+    if (!inside(root, fs.readlinkSync(`/proc/self/fd/${fd}`))) fail('outside_work_folder');
+    if (!fs.fstatSync(fd).isFile()) fail('not_a_file');
+  }
+  function realFolder(root, folder) {
+    const real = fs.realpathSync(folder);
+    if (!inside(root, real)) fail('outside_work_folder');
+    return real;
+  }
+
+  function read(root, full) {
+    const folder = realFolder(root, path.dirname(full));
+    const fd = fs.openSync(
+      path.join(folder, path.basename(full)),
+      O_RDONLY | O_NOFOLLOW | O_NONBLOCK,
+    );
+    try {
+      checkOpened(root, fd);
+      const size = fs.fstatSync(fd).size;
+      const buffer = Buffer.alloc(READ_MAX);
+      let length = 0;
+      for (let n = 1; n > 0 && length < READ_MAX; length += n) {
+        n = fs.readSync(fd, buffer, length, READ_MAX - length, null);
+      }
+      const bytes = buffer.subarray(0, length);
+      const truncated = size > length;
+      let content;
+      try {
+        // A cut file may end inside a character; that last piece is dropped, not refused.
+        content = new TextDecoder('utf-8', { fatal: true }).decode(bytes, { stream: truncated });
+      } catch {
+        fail('binary');
+      }
+      // Control characters other than tab, line breaks, backspace and escape (colours) mean
+      // binary data; they would also swell the answer past what the service takes.
+      // eslint-disable-next-line no-control-regex
+      if (/[\x00-\x07\x0b\x0e-\x1a\x1c-\x1f]/.test(content)) fail('binary');
+      return { content, size, truncated };
+    } finally {
+      fs.closeSync(fd);
+    }
+  }
+
+  function write(root, full, text) {
+    const content = Buffer.from(typeof text === 'string' ? text : '', 'utf8');
+    if (content.length > WRITE_MAX) fail('too_large');
+    // The deepest folder that exists must lie inside; the missing ones are made below it.
+    const missing = [];
+    let existing = path.dirname(full);
+    for (;;) {
+      try {
+        fs.lstatSync(existing);
+        break;
+      } catch (error) {
+        if (error?.code !== 'ENOENT') throw error;
+        missing.unshift(path.basename(existing));
+        existing = path.dirname(existing);
+      }
+    }
+    let folder = realFolder(root, existing);
+    for (const name of missing) {
+      folder = path.join(folder, name);
+      fs.mkdirSync(folder);
+    }
+    const fd = fs.openSync(
+      path.join(folder, path.basename(full)),
+      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK,
+      0o644,
+    );
+    try {
+      checkOpened(root, fd);
+      fs.ftruncateSync(fd, 0);
+      for (let at = 0; at < content.length;) {
+        at += fs.writeSync(fd, content, at, content.length - at);
+      }
+      return { bytes: content.length };
+    } finally {
+      fs.closeSync(fd);
+    }
+  }
+
+  const chunks = [];
+  process.stdin.on('data', (chunk) => chunks.push(chunk));
+  process.stdin.on('end', () => {
+    let answer;
+    try {
+      const request = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+      if (typeof request.path !== 'string' || request.path === '') fail('not_found');
+      const root = fs.realpathSync(request.root);
+      const full = target(root, request.base, request.path);
+      answer = request.op === 'write' ? write(root, full, request.content) : read(root, full);
+    } catch (error) {
+      answer = { error: codeOf(error) };
+    }
+    process.stdout.write(JSON.stringify(answer));
+  });
+}
+
+const FILE_SECONDS = 20;
+
+function fileJob({ type, jobId, path: wanted, content }) {
+  if (typeof jobId !== 'string') return;
+  const finish = (body) => post(`/runner/jobs/${jobId}/done`, body).catch(() => undefined);
+  if (user.missing) {
+    finish({ exitCode: null, error: 'no_user' });
+    return;
+  }
+  const child = spawn(process.execPath, ['-e', `(${fileWorker.toString()})()`], {
+    cwd: workDir,
+    env: { PATH: process.env.PATH ?? '/usr/bin:/bin' },
+    stdio: ['pipe', 'pipe', 'ignore'],
+    ...(user.uid !== undefined ? { uid: user.uid, gid: user.gid } : {}),
+  });
+  const timer = setTimeout(() => child.kill('SIGKILL'), FILE_SECONDS * 1000);
+  const out = [];
+  child.stdout.on('data', (bytes) => out.push(bytes));
+  child.on('error', () => undefined);
+  child.on('close', () => {
+    clearTimeout(timer);
+    let answer;
+    try {
+      answer = JSON.parse(Buffer.concat(out).toString('utf8'));
+    } catch {
+      answer = { error: 'failed' };
+    }
+    if (answer.error) finish({ exitCode: null, error: String(answer.error) });
+    else finish({ exitCode: 0, error: '', result: answer });
+  });
+  child.stdin.on('error', () => undefined);
+  child.stdin.end(
+    JSON.stringify({ op: type, root: workDir, base: workDir, path: wanted, content }),
+  );
+}
+
 function handle(message) {
   switch (message.type) {
     case 'run':
       runJob(message);
+      return null;
+    case 'read':
+    case 'write':
+      fileJob(message);
       return null;
     case 'cancel': {
       const job = jobs.get(message.jobId);
