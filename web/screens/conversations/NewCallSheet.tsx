@@ -171,7 +171,9 @@ export function NewCallSheet({ open, onClose }: { open: boolean; onClose: () => 
         <Field
           label={t(newCallTexts.number)}
           id="newcall-number"
-          hint={numberBad ? t(newCallTexts.numberBad) : undefined}
+          hint={
+            numberBad ? <span class="cl-hint-bad">{t(newCallTexts.numberBad)}</span> : undefined
+          }
         >
           <TextInput
             id="newcall-number"
@@ -187,7 +189,7 @@ export function NewCallSheet({ open, onClose }: { open: boolean; onClose: () => 
         <Field
           label={t(newCallTexts.task)}
           id="newcall-task"
-          hint={taskBad ? t(newCallTexts.taskBad) : undefined}
+          hint={taskBad ? <span class="cl-hint-bad">{t(newCallTexts.taskBad)}</span> : undefined}
         >
           <TextArea
             id="newcall-task"

@@ -28,15 +28,6 @@ export function messagePreview(message: Message | undefined): Bilingual {
   }
 }
 
-/** The latest `sentAt` among the messages, compared as text; "" without any. */
-export function latestSentAt(messages: readonly Message[]): string {
-  let latest = '';
-  for (const message of messages) {
-    if (message.sentAt && message.sentAt > latest) latest = message.sentAt;
-  }
-  return latest;
-}
-
 /**
  * Chats with later activity first; equal activity and chats without messages keep their
  * store order, the latter at the end.
@@ -67,20 +58,30 @@ export interface ChatListRow {
   live: boolean;
 }
 
-/** The rows of the chats list, in their order. */
+/** The rows of the chats list, in their order; one pass over all messages. */
 export function chatListRows(state: State): ChatListRow[] {
-  const ordered = orderChats(state.chats, (chat) => latestSentAt(state.messages.ofChat(chat.id)));
+  const latest = new Map<string, string>();
+  const last = new Map<string, Message>();
+  const all = state.messages.toArray();
+  for (let i = 0; i < all.length; i += 1) {
+    const message = all[i];
+    last.set(message.chatId, message);
+    const at = message.sentAt;
+    if (at && at > (latest.get(message.chatId) ?? '')) latest.set(message.chatId, at);
+  }
+  const ordered = orderChats(state.chats, (chat) => latest.get(chat.id) ?? '');
   const liveBots = new Set(state.bots.filter((b) => b.status === 'live').map((b) => b.id));
   return ordered.map((chat) => {
-    const messages = state.messages.ofChat(chat.id);
-    const last = messages[messages.length - 1];
+    const message = last.get(chat.id);
     const author =
-      chat.kind === 'group' && last ? (authorName(state, last.author).split(/\s+/)[0] ?? '') : '';
+      chat.kind === 'group' && message
+        ? (authorName(state, message.author).split(/\s+/)[0] ?? '')
+        : '';
     return {
       chat,
-      at: last?.at ?? '',
+      at: message?.at ?? '',
       author,
-      preview: messagePreview(last),
+      preview: messagePreview(message),
       live: chat.members.some((id) => liveBots.has(id)),
     };
   });
