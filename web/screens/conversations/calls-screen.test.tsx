@@ -12,6 +12,7 @@ import {
   testWorkspace,
 } from '../../core/testing/fixtures';
 import { CallsScreen } from './CallsScreen';
+import { ChatsScreen } from './ChatsScreen';
 import { DeleteGroupDialog } from './DeleteGroupDialog';
 
 const NOW = new Date(2026, 11, 16, 12, 0, 0).getTime();
@@ -224,5 +225,31 @@ describe('group delete confirmation', () => {
     );
     expect(get().chats.some((c) => c.id === 'g1')).toBe(true);
     expect(location.pathname).toBe('/chat/g1');
+  });
+});
+
+describe('chats list', () => {
+  it('without chats offers a first bot', () => {
+    update(() => ({ chats: [] }));
+    render(<ChatsScreen />);
+    expect(screen.getByText('Noch keine Chats')).toBeTruthy();
+    const link = screen.getByRole('link', { name: 'Ersten Bot anlegen' });
+    expect(link.getAttribute('href')).toBe('/bots/new');
+    expect(screen.queryByRole('button', { name: 'Neue Gruppe' })).toBeNull();
+  });
+
+  it('shows unread chats in bold with their count, and a new group opens at once', async () => {
+    update((s) => ({ chats: s.chats.map((c) => ({ ...c, unread: 3 })) }));
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(
+      answer({ chat: testChat('g9', 'Neu', ['p1'], { kind: 'group' }) }),
+    );
+    render(<ChatsScreen />);
+    const row = screen.getByRole('link', { name: /Mara/ });
+    expect(row.querySelector('.cl-row__title--unread')?.textContent).toBe('Mara');
+    expect(row.textContent).toContain('3');
+    fireEvent.click(screen.getByRole('button', { name: 'Neue Gruppe' }));
+    fireEvent.input(screen.getByLabelText('Name'), { target: { value: 'Neu' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Gruppe anlegen' }));
+    await waitFor(() => expect(location.pathname).toBe('/chat/g9'));
   });
 });
