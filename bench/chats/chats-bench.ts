@@ -57,12 +57,11 @@ async function main(): Promise<void> {
       await presetSession(session.context, me.token);
       await session.context.addInitScript((id) => localStorage.setItem('murra.workspace', id), ws);
       const { page } = session;
-      const renders: number[] = [];
-      for (let run = 0; run < RUNS; run++) {
-        await page.goto(`${CLOUD_URL}/chats`);
-        await page.locator(`[data-chat="c0"]`).waitFor({ timeout: 60000 });
-        // From the bootstrap answer's arrival to the first frame showing the whole list.
-        const ms = await page.evaluate(
+      // From the bootstrap answer's arrival to the first frame showing `selector`.
+      const renderAt = async (path: string, selector: string) => {
+        await page.goto(`${CLOUD_URL}${path}`);
+        await page.locator(selector).first().waitFor({ timeout: 60000 });
+        return page.evaluate(
           () =>
             new Promise<number>((done) =>
               requestAnimationFrame(() => {
@@ -73,8 +72,17 @@ async function main(): Promise<void> {
               }),
             ),
         );
-        renders.push(ms);
-      }
+      };
+      // The same workspace on a screen without the list: the share of the frame and sidebar.
+      const home: number[] = [];
+      for (let run = 0; run < RUNS; run++)
+        home.push(await renderAt('/', 'a.mf-row[href="/chat/c0"]'));
+      const renders: number[] = [];
+      for (let run = 0; run < RUNS; run++)
+        renders.push(await renderAt('/chats', '[data-chat="c0"]'));
+      console.log(
+        `home with the same workspace (sidebar of ${CHATS} chats): median ${median(home).toFixed(0)} ms after the bootstrap answer`,
+      );
       const rows = await page.locator('[data-chat]').count();
       console.log(
         `chats list first render, ${CHATS} chats and ${MESSAGES} messages (${rows} rows): median ${median(renders).toFixed(0)} ms after the bootstrap answer (runs: ${renders.map((r) => r.toFixed(0)).join(', ')})`,

@@ -81,7 +81,9 @@ describe('calls screen', () => {
     const live = screen.getByRole('list', { name: 'Gerade am Telefon' });
     expect(within(live).getByText('Mara ruft an: Druckerei Hahn')).toBeTruthy();
     expect(within(live).getByText('01:05')).toBeTruthy();
-    act(() => vi.advanceTimersByTime(2000));
+    act(() => {
+      vi.advanceTimersByTime(2000);
+    });
     expect(within(live).getByText('01:07')).toBeTruthy();
 
     const tile = screen.getByText('+49 30 999').closest('a');
