@@ -1,7 +1,7 @@
 // Creating and changing group chats at the service. Creations wait for the
 // service's answer; the chat enters the store from that answer.
 import { describeError, endpoints } from '../../core/api';
-import { upsertChat, type ServiceChat } from '../../core/store';
+import { removeChat, upsertChat, type ServiceChat } from '../../core/store';
 import { showToast } from '../../core/toast/toast';
 
 function chatOf(answer: { chat?: ServiceChat } | null): ServiceChat {
@@ -48,6 +48,24 @@ export async function updateGroup(
     return true;
   } catch (error) {
     showToast(describeError(error, { de: 'Nicht gespeichert.', en: 'Not saved.' }));
+    return false;
+  }
+}
+
+/** Deletes a group for everyone; resolves to whether it is gone. */
+export async function deleteGroup(chatId: string): Promise<boolean> {
+  try {
+    await endpoints.deleteChat(chatId);
+    removeChat(chatId);
+    showToast({ de: 'Gruppe gelöscht.', en: 'Group deleted.' });
+    return true;
+  } catch (error) {
+    showToast(
+      describeError(error, {
+        de: 'Die Gruppe wurde nicht gelöscht.',
+        en: 'The group was not deleted.',
+      }),
+    );
     return false;
   }
 }

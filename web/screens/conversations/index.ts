@@ -18,6 +18,7 @@ export const conversationsArea: Area = {
       path: '/chats',
       title: { de: 'Chats', en: 'Chats' },
       icon: ChatsIcon,
+      screen: lazyScreen(() => import('./ChatsScreen').then((m) => m.ChatsScreen)),
       order: 20,
       // "/chat/…" and "/chats" both belong to the chats tab.
       tab: { label: { de: 'Chats', en: 'Chats' }, marker: 'unread', prefix: '/chat' },
@@ -27,6 +28,7 @@ export const conversationsArea: Area = {
       path: '/calls',
       title: { de: 'Anrufe', en: 'Calls' },
       icon: PhoneIcon,
+      screen: lazyScreen(() => import('./CallsScreen').then((m) => m.CallsScreen)),
       order: 30,
       sidebar: { label: { de: 'Anrufe', en: 'Calls' }, badge: 'calls' },
       tab: { label: { de: 'Anrufe', en: 'Calls' }, marker: 'live' },
@@ -45,4 +47,7 @@ export const conversationsArea: Area = {
 
 export { ApprovalCard } from './ApprovalCard';
 export { GroupSheet } from './group-sheet';
+export { DeleteGroupDialog } from './DeleteGroupDialog';
+export { deleteGroup } from './groups';
+export { mayDeleteGroup } from './chats-model';
 export { openBotChat } from './open-bot-chat';
