@@ -6,6 +6,7 @@ import { Button, Section, Switch } from '../../../core/ui';
 import { updateBot } from '../actions';
 import { AppLink } from '../AppLink';
 import { describeSchedule } from '../routines/describe-schedule';
+import { FollowupsList } from '../facet-tabs';
 import { computerOf, mayManage } from '../rules';
 import { alwaysOnBody, computerAbility, phoneAbility, thinking, type Ability } from './abilities';
 import type { TabPanelProps } from './tabs';
@@ -131,6 +132,7 @@ export function OverviewTab({ bot, goTo }: TabPanelProps) {
             </ul>
           )}
         </Section>
+        <FollowupsList botId={bot.id} />
       </div>
     </div>
   );
