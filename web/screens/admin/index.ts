@@ -21,6 +21,7 @@ export const adminArea: Area = {
       name: 'vault',
       path: '/vault',
       title: { de: 'Tresor', en: 'Vault' },
+      screen: lazyScreen(() => import('./vault/VaultScreen').then((m) => m.VaultScreen)),
       icon: LockIcon,
       order: 80,
       sidebar: { label: { de: 'Tresor', en: 'Vault' } },
