@@ -75,9 +75,7 @@ export async function deleteEntry(id: string): Promise<void> {
     await endpoints.deleteVaultEntry(id);
     const fallback = vaultTexts.theEntryCapital;
     showToast(
-      entry
-        ? deleted(entry.name)
-        : { de: deleted(fallback.de).de, en: deleted(fallback.en).en },
+      entry ? deleted(entry.name) : { de: deleted(fallback.de).de, en: deleted(fallback.en).en },
     );
   } catch (error) {
     update(() => ({ vault: before }));

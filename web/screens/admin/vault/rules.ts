@@ -116,7 +116,10 @@ export function rowParts(
     const bot = bots.find((b) => b.id === entry.lastUsedBy);
     parts.push(
       bot
-        ? bilingual(`zuletzt von ${bot.name} genutzt, ${when.de}`, `last used by ${bot.name} ${when.en}`)
+        ? bilingual(
+            `zuletzt von ${bot.name} genutzt, ${when.de}`,
+            `last used by ${bot.name} ${when.en}`,
+          )
         : bilingual(`zuletzt genutzt, ${when.de}`, `last used ${when.en}`),
     );
   } else {

@@ -77,7 +77,10 @@ export const vaultTexts = {
     'Leave empty to keep the current value. It cannot be shown again, not even to you.',
   ),
   note: b('Wofür', 'What for'),
-  notePlaceholder: b('GitHub, nur Lesen im Repo team/app', 'GitHub, read-only in the repo team/app'),
+  notePlaceholder: b(
+    'GitHub, nur Lesen im Repo team/app',
+    'GitHub, read-only in the repo team/app',
+  ),
   noteHint: b(
     'Hilft deinen Bots, den richtigen Eintrag zu wählen. Sie sehen diese Notiz.',
     'Helps your bots pick the right entry. They see this note.',
@@ -114,10 +117,8 @@ export const stored = (name: string): Bilingual =>
   b(`${name} liegt im Tresor.`, `${name} is in the vault.`);
 export const deleted = (name: string): Bilingual =>
   b(`${name} ist gelöscht.`, `${name} is deleted.`);
-export const deleteTitle = (name: string): Bilingual =>
-  b(`${name} löschen?`, `Delete ${name}?`);
-export const editTitle = (name: string): Bilingual =>
-  b(`${name} bearbeiten`, `Edit ${name}`);
+export const deleteTitle = (name: string): Bilingual => b(`${name} löschen?`, `Delete ${name}?`);
+export const editTitle = (name: string): Bilingual => b(`${name} bearbeiten`, `Edit ${name}`);
 export const moreLabel = (name: string): Bilingual => b(`${name}: mehr`, `${name}: more`);
 export const computerLine = (computer: string): Bilingual =>
   b(`Rechner: ${computer}`, `Computer: ${computer}`);
