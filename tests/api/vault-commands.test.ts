@@ -63,7 +63,10 @@ async function newBot(): Promise<{ bot: Json; chat: Json }> {
 }
 
 async function entry(who: Account, fields: Json): Promise<Json> {
-  const made = await cloud.call<Json>(who, 'POST', '/api/vault', { value: secret, ...fields });
+  const made = await cloud.call<Json>(who, 'POST', '/api/vault', {
+    value: `${secret}-${fields.name}`,
+    ...fields,
+  });
   expect(made.status).toBe(201);
   return made.body.entry;
 }
@@ -172,7 +175,8 @@ describe('an entry that asks before every use', () => {
     });
     expect(asked.output).toEqual([]);
     expect(existsSync(marker)).toBe(false);
-    expect(asked.results[0].content).toContain('has not run');
+    // The reply ends with the card; the decision comes back as a new turn.
+    expect(asked.requests).toHaveLength(1);
 
     // Ben cannot decide Ada's card (he does not even see her chat with the bot).
     const byBen = await cloud.call(ben, 'POST', `/api/approvals/${card!.approvalId}`, {
