@@ -20,7 +20,10 @@ export const integrationTexts = {
     'If you allow it, they look things up here when you ask and only change what you approve. What they read goes to the bot’s AI model through your key, like every message.',
   ),
   allowBots: b('Bots erlauben', 'Allow bots'),
-  readOnlyTitle: b('Deine Orvex-Verbindung darf nur lesen.', 'Your Orvex connection may only read.'),
+  readOnlyTitle: b(
+    'Deine Orvex-Verbindung darf nur lesen.',
+    'Your Orvex connection may only read.',
+  ),
   readOnlyBody: b(
     'Zum Testen, Löschen und für die Rechte braucht Murra „Lesen und ändern“. Melde dich neu an und wähle das bei Orvex unter Zugriff.',
     'To test, delete and set permissions Murra needs "Read and change". Sign in again and choose it under Access at Orvex.',
@@ -124,7 +127,6 @@ export const allowedOf = (allowed: number, total: number): Bilingual =>
     `${allowed} von ${total} Aktionen erlaubt. Das gilt auch für deine Agenten in Orvex.`,
     `${allowed} of ${total} actions allowed. This also applies to your agents in Orvex.`,
   );
-export const deleteTitle = (name: string): Bilingual =>
-  b(`${name} löschen?`, `Delete ${name}?`);
+export const deleteTitle = (name: string): Bilingual => b(`${name} löschen?`, `Delete ${name}?`);
 export const deletedToast = (name: string): Bilingual =>
   b(`${name} ist gelöscht.`, `${name} is deleted.`);
