@@ -22,8 +22,9 @@ bool nameChar(char c) { return nameStart(c) || (c >= '0' && c <= '9'); }
 bool allows(const Json& entry, const std::string& botId) {
   auto it = entry.find("botIds");
   if (it == entry.end() || !it->is_array()) return false;
-  return std::any_of(it->begin(), it->end(),
-                     [&](const Json& id) { return id.is_string() && id.get<std::string>() == botId; });
+  return std::any_of(it->begin(), it->end(), [&](const Json& id) {
+    return id.is_string() && id.get<std::string>() == botId;
+  });
 }
 
 std::string joinNames(const std::vector<std::string>& names) {
@@ -58,29 +59,29 @@ ToolOutcome postApproval(const ToolContext& c, const std::string& command, const
   std::string botName = c.bot.value("name", "Der Bot");
   std::string names = joinNames(use.askNames);
   std::string approvalId = randomId("apr_");
-  Json card = {{"chatId", c.chat.value("id", "")},
-               {"author", botId},
-               {"kind", "approval"},
-               {"approvalId", approvalId},
-               {"state", "pending"},
-               {"action", "command"},
-               {"decider", use.decider},
-               {"title", bilingual("Befehl mit " + names + " ausführen?",
-                                   "Run a command with " + names + "?")},
-               {"body", bilingual(botName + " möchte einen Befehl ausführen, der " + names +
-                                      " aus dem Tresor nutzt.",
-                                  botName + " wants to run a command that uses " + names +
-                                      " from the vault.")},
-               {"preview", bilingual(command)},
-               {"approveLabel", bilingual("Ausführen", "Run")},
-               {"destructive", false}};
+  Json card = {
+      {"chatId", c.chat.value("id", "")},
+      {"author", botId},
+      {"kind", "approval"},
+      {"approvalId", approvalId},
+      {"state", "pending"},
+      {"action", "command"},
+      {"decider", use.decider},
+      {"title",
+       bilingual("Befehl mit " + names + " ausführen?", "Run a command with " + names + "?")},
+      {"body",
+       bilingual(
+           botName + " möchte einen Befehl ausführen, der " + names + " aus dem Tresor nutzt.",
+           botName + " wants to run a command that uses " + names + " from the vault.")},
+      {"preview", bilingual(command)},
+      {"approveLabel", bilingual("Ausführen", "Run")},
+      {"destructive", false}};
   c.s.db->execute(
       "INSERT INTO vault_approvals (approval_id, workspace_id, chat_id, bot_id, command, decider,"
       " asked_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
       {approvalId, c.workspaceId, c.chat.value("id", ""), botId, command, use.decider, c.s.now()});
   appendMessage(c.s, c.workspaceId, card);
-  return {"The command uses " + names + " from the vault, which " +
-              personName(c.s, use.decider) +
+  return {"The command uses " + names + " from the vault, which " + personName(c.s, use.decider) +
               " approves before every use. An approval card is posted in this chat; the command "
               "has not run. Stop here: the decision reaches you as a new message. When it is "
               "approved, call run_command again with exactly the same command.",
@@ -105,8 +106,8 @@ std::vector<std::string> referencedNames(const std::string& command) {
   return names;
 }
 
-VaultUse vaultUseFor(Services& s, const std::string& workspaceId, const Json& bot,
-                     const Json& chat, const std::string& command) {
+VaultUse vaultUseFor(Services& s, const std::string& workspaceId, const Json& bot, const Json& chat,
+                     const std::string& command) {
   VaultUse use;
   std::vector<std::string> named = referencedNames(command);
   if (named.empty()) return use;
@@ -206,8 +207,7 @@ void noteVaultUse(Services& s, const std::string& workspaceId, const VaultUse& u
   s.hub.publish(workspaceId, events::vaultChanged());
 }
 
-std::string vaultPromptNote(Services& s, const std::string& workspaceId,
-                            const std::string& botId) {
+std::string vaultPromptNote(Services& s, const std::string& workspaceId, const std::string& botId) {
   auto bot = getRecord(s, workspaceId, "bot", botId);
   if (!bot || !botComputer(s, workspaceId, *bot)) return {};
   std::string lines;
@@ -224,8 +224,8 @@ std::string vaultPromptNote(Services& s, const std::string& workspaceId,
   return "\n\nCredentials from the vault that you may use in commands on your computer. Write "
          "the name as an environment variable ($NAME) in the command; the value is put into the "
          "command's environment when it runs. You never see the values: output shows them as "
-         "[TRESOR:NAME]. Never ask people for these values."
-         + lines;
+         "[TRESOR:NAME]. Never ask people for these values." +
+         lines;
 }
 
 std::vector<Migration> vaultUseMigrations() {

@@ -27,8 +27,8 @@ struct VaultUse {
 std::vector<std::string> referencedNames(const std::string& command);
 
 // What `command` of `bot` in `chat` takes from the vault (values included).
-VaultUse vaultUseFor(Services& s, const std::string& workspaceId, const Json& bot,
-                     const Json& chat, const std::string& command);
+VaultUse vaultUseFor(Services& s, const std::string& workspaceId, const Json& bot, const Json& chat,
+                     const std::string& command);
 
 // Before the command runs: an outcome that stops it (a refusal, or an approval card posted or
 // still pending, which ends the reply), or nullopt when it may run now. An approval that is

@@ -1,7 +1,7 @@
 // The sheet of one integration: state, test result, permission presets, the actions grouped by
 // access level (with search above 10), test and delete. Everything here is fetched fresh when
 // it opens and dropped when it closes.
-import { useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import { ApiError, describeError, endpoints } from '../../../core/api';
 import { useTranslate } from '../../../core/text';
 import { showToast } from '../../../core/toast/toast';
@@ -42,7 +42,7 @@ function Body(props: {
   const [query, setQuery] = useState('');
   const [confirming, setConfirming] = useState(false);
 
-  const loadActions = () => {
+  const loadActions = useCallback(() => {
     setActions({ state: 'loading' });
     endpoints.getIntegrationActions(integration.id).then(
       (answer) =>
@@ -55,14 +55,14 @@ function Body(props: {
         }),
       (error: unknown) => setActions({ state: 'error', error }),
     );
-  };
+  }, [integration.id]);
   useEffect(() => {
     loadActions();
     endpoints.getIntegrationPermissions(integration.id).then(
       (answer) => setPermissions({ state: 'ready', value: asPermissions(answer?.permissions) }),
       (error: unknown) => setPermissions({ state: 'error', error }),
     );
-  }, [integration.id]);
+  }, [integration.id, loadActions]);
 
   const choosePreset = async (preset: string, label: string) => {
     setBusy('preset');

@@ -6,7 +6,7 @@ import { BotAvatar } from '../../../core/avatars';
 import { useSelect } from '../../../core/store';
 import type { VaultEntry } from '../../../core/store/types';
 import { useTranslate } from '../../../core/text';
-import { Button, Field, Sheet, Switch, TextArea, TextInput } from '../../../core/ui';
+import { Button, Field, Sheet, Switch, TextInput } from '../../../core/ui';
 import { createEntry, updateEntry } from './actions';
 import {
   initialBotIds,
