@@ -30,7 +30,9 @@ let seq = 0;
 
 beforeAll(async () => {
   model = await startFakeModel({ keys: [key], usage: { input: 10, output: 1 } });
-  cloud = await TestCloud.start({ env: { MURRA_PROVIDER_URL_ANTHROPIC: model.url } });
+  cloud = await TestCloud.start({
+    env: { MURRA_PROVIDER_URL_ANTHROPIC: model.url, MURRA_APPROVAL_SECONDS: '600' },
+  });
   ada = await cloud.account('ada@example.test', 'Ada Lovelace');
   ben = await cloud.member(ada, 'ben@example.test', 'Ben Member');
   expect((await cloud.call(ada, 'PUT', '/api/keys/anthropic', { key })).status).toBe(200);
@@ -224,5 +226,25 @@ describe('integrations in the instructions', () => {
     expect((await cloud.call(ada, 'PATCH', '/api/me', { botsUseHub: true })).status).toBe(200);
     const after = await reply(chat, say(chat, 'Hi.'));
     expect(systemText(after.requests[0])).toContain('connected to no Orvex platform');
+  });
+});
+
+// Last, as it moves the cloud's clock.
+describe('an approval nobody gives', () => {
+  it('expires, the command never runs, and the bot is told', async () => {
+    const { bot, chat } = await newBot();
+    await entry(ada, { name: 'LATE_TOKEN', ask: true, botIds: [bot.id] });
+    const marker = path.join(runner.workDir, `late-${seq}`);
+    scriptCommand(`touch ${marker} && echo "$LATE_TOKEN"`);
+    const asked = await reply(chat, say(chat));
+    expect(asked.messages.find((m) => m.kind === 'approval')?.state).toBe('pending');
+
+    model.options.turn = () => ({ text: 'Dann nicht.' });
+    const told = await reply(chat, () => cloud.moveClock(601));
+    expect(JSON.stringify(told.requests[0].body)).toContain('did not run');
+    expect(existsSync(marker)).toBe(false);
+    const messages = (await cloud.call<Json>(ada, 'GET', `/api/chats/${chat.id}/messages`)).body
+      .messages as Json[];
+    expect(messages.find((m) => m.kind === 'approval')?.state).toBe('expired');
   });
 });

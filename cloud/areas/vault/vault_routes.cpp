@@ -160,6 +160,7 @@ Area vaultArea(Services& s) {
   area.name = "vault";
   area.migrations = vaultMigrations();
   for (auto& step : vaultUseMigrations()) area.migrations.push_back(std::move(step));
+  area.jobs.push_back({"vault approvals", 1000, [&s](int64_t) { settleVaultApprovals(s); }});
   area.routes = [&s](Router& router) { registerVaultRoutes(router, s); };
   return area;
 }

@@ -7,6 +7,7 @@
 #include "areas/bots/bot_rules.h"
 #include "areas/chats/chat_store.h"
 #include "areas/records/records.h"
+#include "areas/replies/replies.h"
 #include "core/crypto.h"
 #include "core/secret_box.h"
 #include "core/text.h"
@@ -226,6 +227,24 @@ std::string vaultPromptNote(Services& s, const std::string& workspaceId, const s
          "command's environment when it runs. You never see the values: output shows them as "
          "[TRESOR:NAME]. Never ask people for these values." +
          lines;
+}
+
+void settleVaultApprovals(Services& s) {
+  auto rows =
+      s.db->query("SELECT approval_id, workspace_id, chat_id, bot_id, command FROM vault_approvals",
+                  std::vector<DbValue>{});
+  for (auto& row : rows) {
+    std::string approvalId = row.text(0);
+    std::string workspaceId = row.text(1);
+    auto card = messageByApproval(s, workspaceId, approvalId);
+    std::string state = card ? card->value("state", "") : "";
+    if (state == "pending" || state == "approved") continue;
+    forgetApproval(s, approvalId);
+    if (state != "expired" || !getRecord(s, workspaceId, "bot", row.text(3))) continue;
+    replyEngine(s).enqueue(
+        {workspaceId, row.text(2), row.text(3),
+         "[Nobody approved your command in time; it did not run: " + row.text(4) + "]"});
+  }
 }
 
 std::vector<Migration> vaultUseMigrations() {

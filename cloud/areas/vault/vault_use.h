@@ -45,6 +45,10 @@ void noteVaultUse(Services& s, const std::string& workspaceId, const VaultUse& u
 // values); empty for a bot without a computer or without entries.
 std::string vaultPromptNote(Services& s, const std::string& workspaceId, const std::string& botId);
 
+// On the ticker: a vault approval whose card expired tells its bot that the command did not
+// run; declined and vanished cards are forgotten (a decline already told the bot).
+void settleVaultApprovals(Services& s);
+
 std::vector<Migration> vaultUseMigrations();
 
 }  // namespace murra::cloud
