@@ -7,6 +7,8 @@
 #include "areas/computers/bot_steps.h"
 #include "areas/computers/computer_approval.h"
 #include "areas/computers/runner_hub.h"
+#include "areas/records/records.h"
+#include "areas/vault/vault_use.h"
 
 namespace murra::cloud {
 
@@ -39,11 +41,13 @@ ToolOutcome runNow(const ToolContext& c, const Json& computer, const Json& argum
   std::string command = arguments["command"].get<std::string>();
   int timeout = arguments.value("timeoutSeconds", kDefaultTimeoutSeconds);
   std::string computerId = computer.value("id", "");
+  VaultUse vault = vaultUseFor(c.s, c.workspaceId, c.bot, c.chat, command);
+  if (auto stop = vaultGate(c, command, vault)) return *stop;
 
   Json step = {{"label", bilingual(command)}, {"state", "running"}, {"tool", "terminal"}};
   index = putStep(c, index, step);
   int64_t started = c.s.now();
-  auto job = runOnComputer(c.s, c.workspaceId, computerId, command, timeout);
+  auto job = runOnComputer(c.s, c.workspaceId, computerId, command, timeout, vault.env);
   if (!job) {
     step["state"] = "failed";
     step["meta"] = bilingual("Computer offline", "computer offline");
@@ -51,6 +55,7 @@ ToolOutcome runNow(const ToolContext& c, const Json& computer, const Json& argum
     return ToolOutcome::error("The computer \"" + computer.value("name", computerId) +
                               "\" is offline; the command did not run. Tell the people.");
   }
+  noteVaultUse(c.s, c.workspaceId, vault, c.bot.value("id", ""));
   JobOutcome outcome = job->wait(std::chrono::seconds(timeout + kGraceSeconds));
   if (!outcome.finished) {
     runnerHub(c.s).cancel(job->id());
@@ -74,6 +79,7 @@ ToolOutcome runNow(const ToolContext& c, const Json& computer, const Json& argum
   }
   putStep(c, index, step);
   if (outcome.cut) content += " Output beyond 1 MB was cut.";
+  if (!vault.notice.empty()) content += " " + vault.notice;
   content += outcome.tail.empty() ? "\nNo output."
                                   : "\nLast output (up to 8,000 characters):\n" + outcome.tail;
   return {content, step["state"] == "failed", false};

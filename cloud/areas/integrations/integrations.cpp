@@ -1,8 +1,10 @@
 // Integrations live in an Orvex account, and this cloud is connected to no Orvex platform: the
 // list is empty and every single integration is unknown. `write` is the session's own access,
 // the same as the bootstrap's hubWrite.
+#include "areas/integrations/integrations.h"
+
 #include "areas/auth/access.h"
-#include "core/area.h"
+#include "areas/chats/chat_store.h"
 
 namespace murra::cloud {
 
@@ -26,6 +28,20 @@ void registerIntegrationRoutes(Router& router, Services& s) {
 }
 
 }  // namespace
+
+std::string integrationsPromptNote(Services& s, const Json& chat) {
+  for (const auto& id : chatMembers(chat)) {
+    auto person = findPerson(s, id);
+    if (person && person->botsUseHub) {
+      return "\n\nPeople here allowed you to use the integrations of their Orvex account "
+             "(calendar, CRM, help desk, shop), but this Murra Cloud is connected to no Orvex "
+             "platform: no integration can be reached from here. Never claim to have looked "
+             "something up in an integration or to have changed anything there; say plainly "
+             "that the integrations cannot be reached here.";
+    }
+  }
+  return {};
+}
 
 Area integrationsArea(Services& s) {
   Area area;

@@ -2,8 +2,10 @@
 
 #include <date/tz.h>
 
+#include "areas/integrations/integrations.h"
 #include "areas/memories/memories.h"
 #include "areas/phone/telephony.h"
+#include "areas/vault/vault_use.h"
 
 namespace murra::cloud {
 
@@ -30,6 +32,8 @@ std::string promptContext(Services& s, const std::string& workspaceId, const std
     for (const auto& fact : facts) text += "\n- " + fact;
   }
   text += "\n\n" + telephony(s).promptNote();
+  text += vaultPromptNote(s, workspaceId, botId);
+  text += integrationsPromptNote(s, chat);
   return text;
 }
 

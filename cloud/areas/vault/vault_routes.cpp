@@ -6,6 +6,7 @@
 #include "areas/auth/access.h"
 #include "areas/records/records.h"
 #include "areas/vault/vault.h"
+#include "areas/vault/vault_use.h"
 #include "core/crypto.h"
 #include "core/text.h"
 #include "events/events.h"
@@ -158,6 +159,8 @@ Area vaultArea(Services& s) {
   Area area;
   area.name = "vault";
   area.migrations = vaultMigrations();
+  for (auto& step : vaultUseMigrations()) area.migrations.push_back(std::move(step));
+  area.jobs.push_back({"vault approvals", 1000, [&s](int64_t) { settleVaultApprovals(s); }});
   area.routes = [&s](Router& router) { registerVaultRoutes(router, s); };
   return area;
 }

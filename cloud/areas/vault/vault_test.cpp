@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "areas/vault/vault.h"
+#include "areas/vault/vault_use.h"
 
 namespace murra::cloud {
 namespace {
@@ -56,6 +57,21 @@ TEST(VaultRules, ValuesAsATable) {
   for (const auto& c : cases) {
     EXPECT_EQ(vaultValueProblem(c.value).empty(), c.ok) << c.value.size();
   }
+}
+
+TEST(VaultUse, NamesACommandRefersTo) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> names;
+  };
+  std::vector<Case> cases = {
+      {"echo $TOKEN", {"TOKEN"}},
+      {"curl -H \"x: ${API_KEY}\" https://x/${API_KEY:-none}", {"API_KEY"}},
+      {"echo $TOKEN_B$TOKEN;echo $TOKEN", {"TOKEN_B", "TOKEN"}},
+      {"echo $1 $$ $ ${ } price$", {}},
+      {"echo \\$ESC $lower", {"ESC", "lower"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(referencedNames(c.command), c.names) << c.command;
 }
 
 }  // namespace

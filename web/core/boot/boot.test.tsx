@@ -252,10 +252,13 @@ describe('root view', () => {
 
   it('shows a route without a built screen as its title only', async () => {
     const { RootView } = await import('./RootView');
-    history.replaceState(null, '', '/vault');
+    const { AREAS } = await import('./areas');
+    const unbuilt = AREAS.flatMap((a) => a.routes).find((r) => !r.screen && !r.path.includes(':'));
+    if (!unbuilt) return; // every screen is built
+    history.replaceState(null, '', unbuilt.path);
     mods.store.update(() => ({ phase: 'ready' }));
     render(<RootView />);
-    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Tresor');
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(unbuilt.title.de);
   });
 });
 

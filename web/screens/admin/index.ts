@@ -1,5 +1,4 @@
-// Workspace administration: integrations, vault, team, settings and "more". Screens not yet
-// built show their title only.
+// Workspace administration: integrations, vault, team, settings and "more".
 import type { Area } from '../../core/registry';
 import { lazyScreen } from '../../core/registry';
 import { LockIcon, MoreIcon, PlugIcon, TeamIcon } from '../../core/ui/icons';
@@ -11,6 +10,9 @@ export const adminArea: Area = {
       name: 'integrations',
       path: '/integrations',
       title: { de: 'Integrationen', en: 'Integrations' },
+      screen: lazyScreen(() =>
+        import('./integrations/IntegrationsScreen').then((m) => m.IntegrationsScreen),
+      ),
       icon: PlugIcon,
       order: 70,
       sidebar: { label: { de: 'Integrationen', en: 'Integrations' } },
@@ -21,6 +23,7 @@ export const adminArea: Area = {
       name: 'vault',
       path: '/vault',
       title: { de: 'Tresor', en: 'Vault' },
+      screen: lazyScreen(() => import('./vault/VaultScreen').then((m) => m.VaultScreen)),
       icon: LockIcon,
       order: 80,
       sidebar: { label: { de: 'Tresor', en: 'Vault' } },
