@@ -82,17 +82,17 @@ afterAll(async () => {
 
 async function openChat(app: AppSession, who: Account, chatId: string): Promise<void> {
   await showSignedIn(app, who);
-  await app.execute(
-    `history.pushState(null, '', args[0]); dispatchEvent(new PopStateEvent('popstate'));`,
-    `/chat/${encodeURIComponent(chatId)}`,
-  );
+  // Into the chat through its row in the sidebar, as a person would.
+  const href = `/chat/${encodeURIComponent(chatId)}`;
+  await app.waitForPage(`document.querySelector('a[href="${href}"]') !== null`, 30000);
+  await click(app, `a[href="${href}"]`);
   try {
     await app.waitForPage(`document.querySelector('textarea.ch-composer__input') !== null`, 30000);
   } catch (error) {
     const shown = await app.execute<string>(
-      `return location.pathname + ' ' + document.body.innerText`,
+      `return location.pathname + ' ' + document.querySelector('main, .mf-main, body').innerText`,
     );
-    throw new Error(`${String(error)}\n${shown.slice(0, 1500)}`);
+    throw new Error(`${String(error)}\n${shown.slice(0, 3000)}`);
   }
 }
 
