@@ -20,6 +20,7 @@ namespace murra::cloud {
   AREA(approvals)               \
   AREA(bots)                    \
   AREA(keys)                    \
+  AREA(transcribe)              \
   AREA(vault)                   \
   AREA(integrations)            \
   AREA(computers)               \

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "areas/transcribe/transcribe_settings.h"
 #include "core/text.h"
 #include "http/address_range.h"
 
@@ -184,11 +185,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
  private:
   void readNext() {
     parser_.emplace();
-    parser_->body_limit(app_.services().settings.maxBodyBytes);
+    // The head is read under the largest limit any path has; the path's own limit follows.
+    parser_->body_limit(
+        std::max(app_.services().settings.maxBodyBytes, transcribeSettings().maxBytes));
     parser_->header_limit(32 * 1024);
     stream_.expires_after(kHeadTimeout);
     auto self = shared_from_this();
     http::async_read_header(stream_, buffer_, *parser_, [self](beast::error_code ec, std::size_t) {
+      if (!ec) ec = self->applyBodyLimit();
       if (ec) {
         self->onRead(ec);
         return;
@@ -197,6 +201,19 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       http::async_read(self->stream_, self->buffer_, *self->parser_,
                        [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
     });
+  }
+
+  // Recordings for transcription may be larger than any other body.
+  beast::error_code applyBodyLimit() {
+    std::string_view target = parser_->get().target();
+    bool transcribe = target.substr(0, target.find('?')) == kTranscribePath;
+    std::size_t limit =
+        transcribe ? transcribeSettings().maxBytes : app_.services().settings.maxBodyBytes;
+    if (auto length = parser_->content_length(); length && *length > limit) {
+      return http::error::body_limit;
+    }
+    parser_->body_limit(limit);
+    return {};
   }
 
   void onRead(beast::error_code ec) {

@@ -3,6 +3,7 @@
 #include <murra/build_settings.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace murra {
 
@@ -19,6 +20,8 @@ void activateTestHooks(bool automation) {
     if (automation) {
       const char* engineDir = std::getenv("MURRA_TEST_ENGINE_DIR");
       if (engineDir != nullptr && engineDir[0] == '/') next.engineDir = engineDir;
+      const char* mockCapture = std::getenv("MURRA_TEST_MOCK_CAPTURE");
+      next.mockCapture = mockCapture != nullptr && std::string_view(mockCapture) == "1";
     }
   }
   hooks() = next;

@@ -13,6 +13,8 @@ struct TestHooks {
   // container engines' tools (/usr/bin/podman, /usr/local/bin/docker…), so a test's fake
   // engine is the only one found, whatever the machine has installed.
   std::optional<std::filesystem::path> engineDir;
+  // MURRA_TEST_MOCK_CAPTURE=1: the web view's mock capture devices (a fake microphone).
+  bool mockCapture = false;
 };
 
 // Reads the switches from the environment when this build has them and `automation` is

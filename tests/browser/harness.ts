@@ -28,13 +28,13 @@ export interface BrowserSession {
   close(): Promise<void>;
 }
 
-/** A new Chromium with its own empty profile. */
-export async function openBrowser(): Promise<BrowserSession> {
+/** A new Chromium with its own empty profile; `args` are further command-line switches. */
+export async function openBrowser(args: string[] = []): Promise<BrowserSession> {
   const profile = mkdtempSync(join(tmpdir(), 'murra-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: CHROMIUM_FLAGS,
+    args: [...CHROMIUM_FLAGS, ...args],
     viewport: { width: 1280, height: 860 },
     locale: 'de-DE',
   });

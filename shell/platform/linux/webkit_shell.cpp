@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "../../assets/content_policy.h"
+#include "../../common/test_hooks.h"
 #include "../bridge_script.h"
 #include "../paths.h"
 #include "../platform.h"
@@ -65,6 +66,8 @@ class WebKitShell final : public WindowShell {
                                   gpointer self);
   static WebKitWebView* onAutomationCreateView(WebKitAutomationSession*, gpointer self);
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                      gpointer self);
 
   ShellContext context_;
   CommandHandler onCommand_;
@@ -80,6 +83,28 @@ bool WebKitShell::isTrusted(std::string_view url) const {
   const std::string origin = urlOrigin(url);
   return std::find(context_.trustedOrigins.begin(), context_.trustedOrigins.end(), origin) !=
          context_.trustedOrigins.end();
+}
+
+// Dictation records the microphone: the app's own pages (and the development server) may
+// capture audio alone. Camera, screen and every other kind of permission are refused.
+gboolean WebKitShell::onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                          gpointer data) {
+  auto* self = static_cast<WebKitShell*>(data);
+  bool allow = false;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const char* uri = webkit_web_view_get_uri(view);
+    allow = webkit_user_media_permission_is_for_audio_device(media) &&
+            !webkit_user_media_permission_is_for_video_device(media) &&
+            !webkit_user_media_permission_is_for_display_device(media) && uri != nullptr &&
+            self->isTrusted(uri);
+  }
+  if (allow) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
 }
 
 void WebKitShell::runOnWindowThread(std::function<void()> task) {
@@ -332,6 +357,11 @@ int WebKitShell::run(const ShellContext& context, CommandHandler onCommand, std:
                    "is-controlled-by-automation", context_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(onPermissionRequest), this);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  // A fake microphone for tests: only a build with test hooks, run with --automation, has it.
+  if (testHooks().mockCapture) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
   if (const char* report = g_getenv("MURRA_REPORT_FIRST_PAINT");
       report != nullptr && report[0] == '1') {
     g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);

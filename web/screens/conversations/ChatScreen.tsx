@@ -14,6 +14,8 @@ import { modelDisplayName, readModelId } from '../bots';
 import { elapsedSeconds } from './call-texts';
 import { CallSheet } from './CallSheet';
 import { Composer } from './Composer';
+import { DetailsPanel, type Pane } from './details';
+import { GroupSheet } from './group-sheet';
 import { BackIcon, GroupIcon, PanelIcon } from './icons';
 import { MessageList, type Paging } from './MessageList';
 import { markChatRead, sendMessage } from './operations';
@@ -234,6 +236,8 @@ function OpenChat({ chat }: { chat: Chat }) {
   const [screen, setScreen] = useState<ScreenState>({ chatId, draft: '', paging: 'idle' });
   const [openCall, setOpenCall] = useState<string | null>(null);
   const [detailsOpen, setDetailsOpen] = useState(false);
+  const [picked, setPicked] = useState<{ chatId: string; pane: Pane } | null>(null);
+  const [groupOpen, setGroupOpen] = useState(false);
   const composer = useRef<HTMLTextAreaElement | null>(null);
 
   // Draft and paging belong to one chat; another chat starts afresh.
@@ -243,6 +247,7 @@ function OpenChat({ chat }: { chat: Chat }) {
     setScreen((s) => (s.chatId === chatId ? s : { chatId, draft: '', paging: 'idle' }));
     setOpenCall(null);
     setDetailsOpen(false);
+    setGroupOpen(false);
   }, [chatId]);
 
   useEffect(() => markChatRead(chatId), [chatId, messages.length]);
@@ -269,6 +274,17 @@ function OpenChat({ chat }: { chat: Chat }) {
           en: `Message ${chat.title.en}, @ for a bot`,
         })
       : t({ de: `Nachricht an ${chat.title.de}`, en: `Message ${chat.title.en}` });
+
+  const details = (
+    <DetailsPanel
+      chat={chat}
+      bots={parts.bots}
+      pane={picked?.chatId === chatId ? picked.pane : null}
+      setPane={(pane) => setPicked({ chatId, pane })}
+      onOpenCall={setOpenCall}
+      onEditGroup={() => setGroupOpen(true)}
+    />
+  );
 
   return (
     <div class="ch-screen">
@@ -324,7 +340,9 @@ function OpenChat({ chat }: { chat: Chat }) {
         />
       </div>
       {wide ? (
-        <aside class="ch-details" aria-label={t(texts.details)} />
+        <aside class="ch-details" aria-label={t(texts.details)}>
+          {details}
+        </aside>
       ) : (
         <Sheet
           open={detailsOpen}
@@ -332,10 +350,13 @@ function OpenChat({ chat }: { chat: Chat }) {
           title={t(chat.title)}
           onClose={() => setDetailsOpen(false)}
         >
-          {null}
+          {details}
         </Sheet>
       )}
       <CallSheet callId={openCall} onClose={() => setOpenCall(null)} />
+      {chat.kind === 'group' ? (
+        <GroupSheet open={groupOpen} group={chat} onClose={() => setGroupOpen(false)} />
+      ) : null}
     </div>
   );
 }

@@ -2,15 +2,17 @@
 // of the dictation button and its status.
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { BotAvatar } from '../../core/avatars';
+import { useSelect } from '../../core/store';
 import type { Bot } from '../../core/store/types';
 import { useTranslate } from '../../core/text';
+import { showToast } from '../../core/toast/toast';
 import { IconButton } from '../../core/ui';
+import { cutText, DictationStatus, MAX_MESSAGE, statusTexts, useDictation } from './dictation';
 import { MicIcon, SendIcon } from './icons';
 import { matchingBots, mentionQuery, takeMention } from './mentions';
 import { texts } from './texts';
 
-/** Longest message, in characters. */
-export const MAX_MESSAGE = 8000;
+export { MAX_MESSAGE };
 /** The text area grows with its content up to this height, in pixels. */
 const MAX_HEIGHT = 168;
 
@@ -27,14 +29,17 @@ export interface ComposerProps {
 }
 
 /** What a key press in the text area means, in order of precedence. */
-export type KeyIntent = 'picker-next' | 'picker-prev' | 'picker-take' | 'send' | 'none';
+export type KeyIntent =
+  'stop-dictation' | 'picker-next' | 'picker-prev' | 'picker-take' | 'send' | 'none';
 
 export function keyIntent(
   key: string,
   shift: boolean,
   composing: boolean,
   pickerOpen: boolean,
+  dictating = false,
 ): KeyIntent {
+  if (key === 'Escape' && dictating) return 'stop-dictation';
   if (pickerOpen) {
     if (key === 'ArrowDown') return 'picker-next';
     if (key === 'ArrowUp') return 'picker-prev';
@@ -52,6 +57,23 @@ export function Composer(props: ComposerProps) {
   const query = mentionable.length ? mentionQuery(draft) : null;
   const choices = query === null ? [] : matchingBots(mentionable, query);
   const pickerOpen = choices.length > 0;
+  const lang = useSelect((s) => s.lang);
+  const canTranscribe = useSelect((s) =>
+    s.keys.some((k) => k.provider === 'openai' || k.provider === 'groq'),
+  );
+  const draftNow = useRef(draft);
+  draftNow.current = draft;
+  const dictation = useDictation(chatId, {
+    lang: () => lang,
+    canTranscribe: () => canTranscribe,
+    readDraft: () => draftNow.current,
+    writeDraft: (next) => {
+      draftNow.current = next;
+      setDraft(next);
+    },
+    report: (text) => showToast(text),
+  });
+  const dictating = dictation.state === 'live' || dictation.state === 'record';
 
   useEffect(() => setSelected(0), [query]);
   useEffect(() => {
@@ -67,7 +89,9 @@ export function Composer(props: ComposerProps) {
   const blank = draft.trim() === '';
   const send = () => {
     if (blank) return;
-    onSend(draft.slice(0, MAX_MESSAGE));
+    dictation.stop();
+    onSend(cutText(draft));
+    draftNow.current = '';
     setDraft('');
   };
   const take = (bot: Bot) => {
@@ -77,10 +101,11 @@ export function Composer(props: ComposerProps) {
 
   const onKeyDown = (event: KeyboardEvent) => {
     const composing = event.isComposing || event.keyCode === 229;
-    const intent = keyIntent(event.key, event.shiftKey, composing, pickerOpen);
+    const intent = keyIntent(event.key, event.shiftKey, composing, pickerOpen, dictating);
     if (intent === 'none') return;
     event.preventDefault();
-    if (intent === 'picker-next') setSelected((selected + 1) % choices.length);
+    if (intent === 'stop-dictation') dictation.stop();
+    else if (intent === 'picker-next') setSelected((selected + 1) % choices.length);
     else if (intent === 'picker-prev')
       setSelected((selected - 1 + choices.length) % choices.length);
     else if (intent === 'picker-take') take(choices[Math.min(selected, choices.length - 1)]);
@@ -129,8 +154,16 @@ export function Composer(props: ComposerProps) {
           onKeyDown={onKeyDown}
         />
         <div class="ch-composer__bar">
-          <div class="ch-composer__status" aria-live="polite" />
-          <IconButton label={t(texts.dictate)} class="ch-composer__dictate" disabled>
+          <div class="ch-composer__status" aria-live="polite">
+            <DictationStatus state={dictation.state} seconds={dictation.seconds} />
+          </div>
+          <IconButton
+            label={t(dictating ? statusTexts.stop : statusTexts.dictate)}
+            class={`ch-composer__dictate${dictation.way === 'none' ? ' dc-faint' : ''}`}
+            aria-pressed={dictating}
+            disabled={dictation.state === 'transcribing'}
+            onClick={dictation.toggle}
+          >
             <MicIcon size={17} />
           </IconButton>
           <IconButton

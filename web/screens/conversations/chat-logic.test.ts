@@ -119,6 +119,12 @@ it.each([
   expect(keyIntent(key, shift, ime, open)).toBe(intent);
 });
 
+it('stops a running dictation on Escape, before the picker sees the key', () => {
+  expect(keyIntent('Escape', false, false, true, true)).toBe('stop-dictation');
+  expect(keyIntent('Escape', false, false, false, false)).toBe('none');
+  expect(keyIntent('Enter', false, false, false, true)).toBe('send');
+});
+
 it('follows the end at once for another chat, smoothly near the end, not when read further up', () => {
   const end = (chatId: string, lastId: string, lastSize: number): ListEnd => ({
     chatId,

@@ -1,0 +1,2 @@
+export { DetailsPanel, type DetailsPanelProps } from './DetailsPanel';
+export type { Pane } from './panes';

@@ -1,0 +1,58 @@
+// The details panel's texts, German and English.
+export const detailTexts = {
+  edit: { de: 'Bearbeiten', en: 'Edit' },
+  noNumber: { de: 'Keine Nummer', en: 'No number' },
+  answersCalls: { de: 'ruft an und nimmt Anrufe an', en: 'calls and answers calls' },
+  answersCallsIcon: { de: 'Nimmt Anrufe an', en: 'Answers calls' },
+  callsAfter: { de: 'ruft an, nach Freigabe von {name}', en: "calls, after {name}'s approval" },
+  theOwner: { de: 'der Person mit der Nummer', en: 'the number owner' },
+  giveNumber: {
+    de: 'Gib dem Bot eine Orvex-Nummer im Profil.',
+    en: 'Give the bot an Orvex number in its profile.',
+  },
+  connected: { de: 'verbunden', en: 'connected' },
+  offline: { de: 'offline', en: 'offline' },
+  asks: { de: 'fragt vor jedem Befehl', en: 'asks before every command' },
+  onItsOwn: { de: 'arbeitet selbstständig', en: 'works on its own' },
+  noComputer: { de: 'Kein Rechner', en: 'No computer' },
+  onlyThinks: {
+    de: 'Ohne Rechner denkt und sucht der Bot nur.',
+    en: 'Without a computer the bot only thinks and searches.',
+  },
+  alwaysOn: { de: 'Dauerbetrieb', en: 'Always on' },
+  checksIn: {
+    de: 'schaut alle 30 Minuten selbst nach',
+    en: 'checks in on its own every 30 minutes',
+  },
+  routines: { de: 'Routinen', en: 'Routines' },
+  newRoutine: { de: 'Neue Routine', en: 'New routine' },
+  noRoutines: {
+    de: 'Keine Routinen. Damit erledigt der Bot Aufgaben von selbst, zum Beispiel jeden Morgen um 8.',
+    en: 'No routines. With one the bot handles tasks on its own, for example every morning at 8.',
+  },
+  instructions: { de: 'Anweisungen', en: 'Instructions' },
+  chooseBot: { de: 'Bot wählen', en: 'Choose a bot' },
+  noComputerYet: { de: 'Noch kein Rechner', en: 'No computer yet' },
+  computerExplained: {
+    de: 'Mit einem Rechner kann der Bot Befehle ausführen, Dateien lesen und schreiben und im Web arbeiten, in Docker auf deinem Gerät.',
+    en: 'With a computer the bot can run commands, read and write files and work on the web, in Docker on your device.',
+  },
+  assignComputer: { de: 'Rechner zuweisen', en: 'Assign a computer' },
+  noCallsBot: {
+    de: 'Noch keine Anrufe. Bitte {name} im Chat, jemanden anzurufen; vor dem Wählen fragt {name} um Freigabe.',
+    en: 'No calls yet. Ask {name} in the chat to call someone; {name} asks for approval before dialling.',
+  },
+  noCalls: { de: 'Noch keine Anrufe in diesem Chat.', en: 'No calls in this chat yet.' },
+  editGroup: { de: 'Gruppe bearbeiten', en: 'Edit group' },
+  delete: { de: 'Löschen', en: 'Delete' },
+  bots: { de: 'Bots', en: 'Bots' },
+  noBotYet: { de: 'Noch kein Bot in dieser Gruppe.', en: 'No bot in this group yet.' },
+  everyone: { de: 'Alle im Workspace', en: 'Everyone in the workspace' },
+  people: { de: 'Menschen', en: 'People' },
+  you: { de: 'du', en: 'you' },
+  groupNote: {
+    de: 'Gruppen sieht jeder im Workspace. Neue Menschen holst du unter Team dazu.',
+    en: 'Everyone in the workspace sees groups. Bring in new people under Team.',
+  },
+  details: { de: 'Details', en: 'Details' },
+} as const;
