@@ -274,6 +274,9 @@ describe('members', () => {
         { provider: 'groq', last4: 'g123', models: ['l'], baseUrl: undefined },
       ],
     });
+    // A request a previous test left in flight may still reach the service's log, so this
+    // test watches the calls its own render makes.
+    const fetchSpy = vi.spyOn(globalThis, 'fetch');
     render(<m.AiSections />);
     expect(screen.getAllByText('Nur Inhaber und Admins können Schlüssel ändern.')).toHaveLength(2);
     expect(screen.getByText('Hinterlegt, endet auf Zz99')).toBeTruthy();
@@ -282,7 +285,11 @@ describe('members', () => {
     expect(screen.queryByRole('button')).toBeNull();
     await new Promise((r) => setTimeout(r, 50));
     expect(document.getElementById('ai-spend')).toBeNull();
-    expect(service.requests.filter((r) => r.path === '/api/spend')).toHaveLength(0);
+    const spendCalls = fetchSpy.mock.calls.filter(([input]) =>
+      String(input).includes('/api/spend'),
+    );
+    fetchSpy.mockRestore();
+    expect(spendCalls).toHaveLength(0);
   });
 });
 
