@@ -15,6 +15,7 @@ import { elapsedSeconds } from './call-texts';
 import { CallSheet } from './CallSheet';
 import { Composer } from './Composer';
 import { DetailsPanel, type Pane } from './details';
+import { DeleteGroupDialog } from './DeleteGroupDialog';
 import { GroupSheet } from './group-sheet';
 import { BackIcon, GroupIcon, PanelIcon } from './icons';
 import { MessageList, type Paging } from './MessageList';
@@ -238,6 +239,7 @@ function OpenChat({ chat }: { chat: Chat }) {
   const [detailsOpen, setDetailsOpen] = useState(false);
   const [picked, setPicked] = useState<{ chatId: string; pane: Pane } | null>(null);
   const [groupOpen, setGroupOpen] = useState(false);
+  const [deleteOpen, setDeleteOpen] = useState(false);
   const composer = useRef<HTMLTextAreaElement | null>(null);
 
   // Draft and paging belong to one chat; another chat starts afresh.
@@ -283,6 +285,7 @@ function OpenChat({ chat }: { chat: Chat }) {
       setPane={(pane) => setPicked({ chatId, pane })}
       onOpenCall={setOpenCall}
       onEditGroup={() => setGroupOpen(true)}
+      onDeleteGroup={() => setDeleteOpen(true)}
     />
   );
 
@@ -355,7 +358,10 @@ function OpenChat({ chat }: { chat: Chat }) {
       )}
       <CallSheet callId={openCall} onClose={() => setOpenCall(null)} />
       {chat.kind === 'group' ? (
-        <GroupSheet open={groupOpen} group={chat} onClose={() => setGroupOpen(false)} />
+        <>
+          <GroupSheet open={groupOpen} group={chat} onClose={() => setGroupOpen(false)} />
+          <DeleteGroupDialog chat={chat} open={deleteOpen} onClose={() => setDeleteOpen(false)} />
+        </>
       ) : null}
     </div>
   );

@@ -7,7 +7,7 @@ import { BotAvatar, PersonAvatar } from '../../../core/avatars';
 import { formatDayTime, formatDuration } from '../../../core/format';
 import { linkClick } from '../../../core/frame/nav';
 import { findById } from '../../../core/store/id-index';
-import { isAdmin, routinesOfBot } from '../../../core/store/selectors';
+import { routinesOfBot } from '../../../core/store/selectors';
 import { shallowEqual, useSelect } from '../../../core/store';
 import type { Bot, Call, Chat, Computer, Person } from '../../../core/store/types';
 import { roleLabel, useTranslate } from '../../../core/text';
@@ -17,7 +17,6 @@ import { callStateText, fill } from '../texts';
 import {
   computerCandidates,
   firstName,
-  mayDeleteGroup,
   paneTexts,
   panesOf,
   pickedCandidate,
@@ -25,6 +24,7 @@ import {
   type Pane,
 } from './panes';
 import { detailTexts as d } from './texts';
+import { mayDeleteGroup } from '../chats-model';
 import './details.css';
 
 export interface DetailsPanelProps {
@@ -289,7 +289,7 @@ function MembersPane(props: {
   const group = chat.kind === 'group';
   const me = useSelect((s) => s.me);
   const allPeople = useSelect((s) => s.people);
-  const admin = useSelect(isAdmin);
+  const mayDelete = useSelect((s) => mayDeleteGroup(s, chat));
   const people: readonly Person[] = group
     ? allPeople
     : allPeople.filter((p) => chat.members.includes(p.id));
@@ -300,7 +300,7 @@ function MembersPane(props: {
           <button type="button" class="m-btn m-btn--outline m-btn--sm" onClick={props.onEdit}>
             {t(d.editGroup)}
           </button>
-          {props.onDelete && mayDeleteGroup(chat, allPeople, me, admin) ? (
+          {props.onDelete && mayDelete ? (
             <button type="button" class="m-btn m-btn--danger m-btn--sm" onClick={props.onDelete}>
               {t(d.delete)}
             </button>

@@ -1,14 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { testBot, testChat, testPerson } from '../../../core/testing/fixtures';
+import { testBot, testChat } from '../../../core/testing/fixtures';
 import type { Bot, Call, Chat, Computer } from '../../../core/store/types';
-import {
-  computerCandidates,
-  firstName,
-  mayDeleteGroup,
-  panesOf,
-  pickedCandidate,
-  shownPane,
-} from './panes';
+import { computerCandidates, firstName, panesOf, pickedCandidate, shownPane } from './panes';
 
 const bot = (id: string, computerId = '') =>
   ({ ...testBot(id, id, { computerId }), statusText: { de: '', en: '' } }) as Bot;
@@ -74,22 +67,6 @@ describe('the computer pane', () => {
     expect(pickedCandidate(candidates, null)?.id).toBe('b2');
     expect(pickedCandidate(candidates, 'b3')?.id).toBe('b3');
     expect(pickedCandidate(candidates, 'b1')?.id).toBe('b2');
-  });
-});
-
-describe('deleting a group', () => {
-  const people = [testPerson('p_ada', 'Ada'), testPerson('p_bob', 'Bob'), testPerson('p_cy', 'Cy')];
-  const group = chatOf('c1', 'group', ['b1', 'p_bob', 'p_ada']);
-  it.each([
-    ['its first person member', 'p_bob', false, true],
-    ['another member', 'p_ada', false, false],
-    ['an owner or admin who is no member', 'p_cy', true, true],
-  ])('is offered to %s', (_who, me, admin, may) => {
-    expect(mayDeleteGroup(group, people, me, admin)).toBe(may);
-  });
-
-  it('is never offered for a bot chat', () => {
-    expect(mayDeleteGroup(chatOf('c2', 'bot', ['b1', 'p_ada']), people, 'p_ada', true)).toBe(false);
   });
 });
 

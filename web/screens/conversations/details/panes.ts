@@ -1,6 +1,6 @@
-// Which panes the chat's details panel offers, which one shows, the computer pane's candidates
-// and who may delete a group: pure rules over the store's records.
-import type { Bot, Call, Chat, Computer, Person } from '../../../core/store/types';
+// Which panes the chat's details panel offers, which one shows and the computer pane's candidates:
+// pure rules over the store's records.
+import type { Bot, Call, Chat, Computer } from '../../../core/store/types';
 
 export type Pane = 'bot' | 'members' | 'computer' | 'calls';
 
@@ -44,19 +44,6 @@ export function pickedCandidate(
   picked: string | null,
 ): Bot | undefined {
   return candidates.find((b) => b.id === picked) ?? candidates[0];
-}
-
-/** A group is deleted by its first person member or by an owner or admin. */
-export function mayDeleteGroup(
-  chat: Chat,
-  people: readonly Person[],
-  me: string,
-  admin: boolean,
-): boolean {
-  if (chat.kind !== 'group') return false;
-  if (admin) return true;
-  const first = chat.members.find((id) => people.some((p) => p.id === id));
-  return first === me;
 }
 
 /** The first word of a name ("Ada Lovelace" gives "Ada"). */
