@@ -6,7 +6,7 @@ import { useTranslate } from '../../core/text';
 import { IconButton, Pill } from '../../core/ui';
 import { EraseIcon } from './icons';
 import { clearTerminal } from './operations';
-import { commandText, markerPieces } from './rules';
+import { commandText, isErrorStream, markerPieces } from './rules';
 import { say, texts } from './texts';
 
 const NO_LINES: readonly TerminalLine[] = [];
@@ -69,7 +69,7 @@ export function TerminalView({ computerId, height }: { computerId: string; heigh
                 {commandText(line.data, i === 0)}
               </span>
             ) : (
-              <span key={i} class={line.stream === 'err' ? 'pc-line pc-line--err' : 'pc-line'}>
+              <span key={i} class={isErrorStream(line.stream) ? 'pc-line pc-line--err' : 'pc-line'}>
                 <Output data={line.data} />
               </span>
             ),

@@ -204,15 +204,19 @@ describe('terminal view', () => {
       appendTerminalLine(PC, { jobId: 'j1', stream: 'out', data: 'key=[TRESOR:API_KEY] ok\n' });
       appendTerminalLine(PC, { jobId: 'j1', stream: 'err', data: 'warn [TRESOR:1X]\n' });
       appendTerminalLine(PC, { jobId: 'j2', stream: 'cmd', data: 'ls' });
+      appendTerminalLine(PC, { jobId: 'j2', stream: 'stderr', data: 'ls: denied\n' });
     });
     const box = screen.getByRole('log', { name: 'Terminal von Werkbank' });
     expect(box.textContent).toBe(
-      '$ echo $TOKEN\nkey=[TRESOR:API_KEY] ok\nwarn [TRESOR:1X]\n\n$ ls\n',
+      '$ echo $TOKEN\nkey=[TRESOR:API_KEY] ok\nwarn [TRESOR:1X]\n\n$ ls\nls: denied\n',
     );
     expect([...container.querySelectorAll('.pc-marker')].map((m) => m.textContent)).toEqual([
       '[TRESOR:API_KEY]',
     ]);
-    expect(container.querySelector('.pc-line--err')?.textContent).toBe('warn [TRESOR:1X]\n');
+    expect([...container.querySelectorAll('.pc-line--err')].map((l) => l.textContent)).toEqual([
+      'warn [TRESOR:1X]\n',
+      'ls: denied\n',
+    ]);
     act(() => {
       for (let i = 1; i <= 401; i++)
         appendTerminalLine(PC, { jobId: 'j3', stream: 'out', data: `line ${i}\n` });
