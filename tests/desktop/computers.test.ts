@@ -1,0 +1,159 @@
+// The connect dialog in the real app under Xvfb: "This PC" finds the engine, builds the runner
+// image with its steps shown, and starts the container, whose stand-in runs the real runner
+// program with the key it got through its environment, until the dialog says "Verbunden".
+// The engine is the fake `docker` first on PATH; the engines' fixed locations are moved away.
+import { readdirSync, readFileSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CLOUD_PORT, repoRoot, TestCloud, type Account } from '../support/cloud';
+import { NODE_22, RUNNER_SCRIPT } from '../support/runner';
+import { showSignedIn, withApp, type AppSession } from './harness';
+
+const fakeEngine = join(repoRoot, 'shell/runner/tests/fake-engine.sh');
+
+let cloud: TestCloud;
+let ada: Account;
+
+beforeAll(async () => {
+  cloud = await TestCloud.start({ port: CLOUD_PORT });
+  ada = await cloud.account('ada-desktop-pc@example.org', 'Ada Lovelace');
+});
+afterAll(async () => {
+  await cloud?.dispose();
+});
+
+// The build takes about three seconds and prints docker's plain progress; the run starts the
+// real runner in the background with the key from its environment and the address from its
+// arguments, read from inside the container's point of view.
+const BUILD_SCRIPT = [
+  'echo "#5 [2/7] RUN apt-get update"',
+  'sleep 1.2',
+  'echo "#6 [3/7] COPY runner.mjs /app/runner.mjs"',
+  'echo "#6 0.1 copying the runner into place"',
+  'sleep 1.8',
+  '',
+].join('\n');
+
+const runScript = (home: string) =>
+  [
+    `url=$(grep '^MURRA_URL=' "$call.args" | cut -d= -f2- | sed 's/host\\.docker\\.internal/127.0.0.1/')`,
+    `mkdir -p "${home}/work"`,
+    `MURRA_URL="$url" MURRA_WORK_DIR="${home}/work" setsid "${NODE_22}" "${RUNNER_SCRIPT}" >"${home}/runner.log" 2>&1 </dev/null &`,
+    `echo $! >"${home}/runner.pid"`,
+    '',
+  ].join('\n');
+
+function prepareEngine(home: string): void {
+  const bin = join(home, 'bin');
+  mkdirSync(bin, { recursive: true });
+  symlinkSync(fakeEngine, join(bin, 'docker'));
+  const state = join(home, 'state', 'docker');
+  mkdirSync(state, { recursive: true });
+  writeFileSync(join(state, 'version'), '27.1.1\n');
+  writeFileSync(join(state, 'build-script'), BUILD_SCRIPT);
+  writeFileSync(join(state, 'run-script'), runScript(home));
+  const resources = join(home, 'resources', 'runner');
+  mkdirSync(resources, { recursive: true });
+  writeFileSync(join(resources, 'Dockerfile'), 'FROM node:22-alpine\n');
+  writeFileSync(join(resources, 'runner.mjs'), readFileSync(RUNNER_SCRIPT));
+}
+
+const appEnv = (home: string) => ({
+  PATH: `${join(home, 'bin')}:/usr/bin:/bin`,
+  ORVEX_MURRA_RESOURCE_DIR: join(home, 'resources'),
+  MURRA_TEST_ENGINE_DIR: join(home, 'no-engines'),
+});
+
+/** Clicks the first element the XPath finds, as a person would. */
+async function click(app: AppSession, xpath: string): Promise<void> {
+  await app.waitForPage(
+    `document.evaluate(${JSON.stringify(xpath)}, document, null, 9, null).singleNodeValue !== null`,
+    20000,
+  );
+  const element = await app.driver.findElement('xpath', xpath);
+  await app.driver.elementClick(Object.values(element)[0] as string);
+}
+
+const dialogText = (app: AppSession) =>
+  app.execute<string>(`return document.querySelector('[role="dialog"]')?.textContent ?? ''`);
+
+function stopRunner(pid: number): void {
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // Already gone.
+  }
+}
+
+describe('connecting this PC in the app', () => {
+  it('builds with its steps shown, starts the runner with the key and ends "Verbunden"', async () => {
+    let runnerPid = 0;
+    try {
+      await withApp(
+        async (app) => {
+          await showSignedIn(app, ada);
+          await click(app, `//a[@href='/computers']`);
+          await click(app, `//button[normalize-space()='Rechner verbinden']`);
+          const field = await app.driver.findElement('css selector', '#pc-name');
+          await app.driver.elementSendKeys(Object.values(field)[0] as string, 'Dieser Laptop');
+          await click(app, `//button[normalize-space()='Weiter']`);
+          await app.waitForPage(
+            `document.querySelector('[role="dialog"]')?.textContent.includes('Docker 27.1.1 läuft')`,
+            20000,
+          );
+          expect(
+            await app.execute<string | null>(
+              `return document.querySelector('[role="radio"][aria-checked="true"]')?.textContent`,
+            ),
+          ).toBe('Dieser PC');
+
+          await click(app, `//button[normalize-space()='Auf diesem PC einrichten']`);
+          const during = await app.waitForPage<string>(
+            `(() => { const t = document.querySelector('[role="dialog"]').textContent;
+              return t.includes('Schritt 3 von 7') && document.querySelector('.pc-step__line') ? t : null; })()`,
+            20000,
+          );
+          expect(during).toContain('Du kannst dieses Fenster schließen, es läuft weiter.');
+          expect(
+            await app.execute<string>(
+              `return document.querySelector('.pc-step__line').textContent`,
+            ),
+          ).toMatch(/^#6 /);
+
+          await app.waitForPage(
+            `[...document.querySelectorAll('[role="dialog"] .pc-step__title')].some((e) => e.textContent === 'Verbunden')`,
+            30000,
+          );
+          runnerPid = Number(readFileSync(join(app.home, 'runner.pid'), 'utf8'));
+          const text = await dialogText(app);
+          expect(text).toContain('Gebaut und gestartet. Er startet mit dem PC von selbst.');
+          expect(text).toContain('Fertig');
+
+          // The key went to the engine tool through its environment only.
+          const calls = join(app.home, 'state/docker/calls');
+          const files = readdirSync(calls);
+          const args = files
+            .filter((f) => f.endsWith('.args'))
+            .map((f) => readFileSync(join(calls, f), 'utf8'));
+          const run = args.find((a) => a.startsWith('run\n')) ?? '';
+          expect(run).toContain('MURRA_URL=http://host.docker.internal:8787');
+          expect(args.join('')).not.toMatch(/mrr_/);
+          const envs = files
+            .filter((f) => f.endsWith('.env'))
+            .map((f) => readFileSync(join(calls, f), 'utf8'));
+          expect(envs.some((e) => /^TOKEN=mrr_/m.test(e))).toBe(true);
+
+          // The computers screen knows the container as one of this PC.
+          await click(app, `//button[normalize-space()='Fertig']`);
+          await app.waitForPage(
+            `document.querySelector('.pc-row__detail')?.textContent.startsWith('auf diesem PC')`,
+            15000,
+          );
+        },
+        { prepareHome: prepareEngine, env: appEnv },
+      );
+    } finally {
+      if (runnerPid) stopRunner(runnerPid);
+    }
+  });
+});
