@@ -2,7 +2,7 @@
 // image with its steps shown, and starts the container, whose stand-in runs the real runner
 // program with the key it got through its environment, until the dialog says "Verbunden".
 // The engine is the fake `docker` first on PATH; the engines' fixed locations are moved away.
-import { readdirSync, readFileSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_PORT, repoRoot, TestCloud, type Account } from '../support/cloud';
@@ -47,6 +47,7 @@ function prepareEngine(home: string): void {
   const bin = join(home, 'bin');
   mkdirSync(bin, { recursive: true });
   symlinkSync(fakeEngine, join(bin, 'docker'));
+  symlinkSync('/usr/bin/WebKitWebDriver', join(bin, 'WebKitWebDriver'));
   const state = join(home, 'state', 'docker');
   mkdirSync(state, { recursive: true });
   writeFileSync(join(state, 'version'), '27.1.1\n');
@@ -58,8 +59,10 @@ function prepareEngine(home: string): void {
   writeFileSync(join(resources, 'runner.mjs'), readFileSync(RUNNER_SCRIPT));
 }
 
+// PATH holds only the fake engine and the driver: with docker stopped, a podman of the machine
+// would otherwise be chosen.
 const appEnv = (home: string) => ({
-  PATH: `${join(home, 'bin')}:/usr/bin:/bin`,
+  PATH: join(home, 'bin'),
   ORVEX_MURRA_RESOURCE_DIR: join(home, 'resources'),
   MURRA_TEST_ENGINE_DIR: join(home, 'no-engines'),
 });
@@ -70,8 +73,25 @@ async function click(app: AppSession, xpath: string): Promise<void> {
     `document.evaluate(${JSON.stringify(xpath)}, document, null, 9, null).singleNodeValue !== null`,
     20000,
   );
-  const element = await app.driver.findElement('xpath', xpath);
-  await app.driver.elementClick(Object.values(element)[0] as string);
+  // A sheet slides in and a button may still be disabled for a frame: try for a few seconds.
+  for (let tries = 0; ; tries++) {
+    try {
+      const element = await app.driver.findElement('xpath', xpath);
+      await app.driver.elementClick(Object.values(element)[0] as string);
+      return;
+    } catch (error) {
+      if (tries > 20) throw error;
+      await new Promise((r) => setTimeout(r, 250));
+    }
+  }
+}
+
+/** From the sidebar to the computers screen, and its connect button once the screen shows. */
+async function openDialog(app: AppSession): Promise<void> {
+  await click(app, `//a[@href='/computers']`);
+  await app.waitForPage(`document.querySelector('h1')?.textContent === 'Rechner'`, 15000);
+  await click(app, `//header//button[normalize-space()='Rechner verbinden']`);
+  await app.waitForPage(`document.querySelector('#pc-name') !== null`, 15000);
 }
 
 const dialogText = (app: AppSession) =>
@@ -92,8 +112,7 @@ describe('connecting this PC in the app', () => {
       await withApp(
         async (app) => {
           await showSignedIn(app, ada);
-          await click(app, `//a[@href='/computers']`);
-          await click(app, `//button[normalize-space()='Rechner verbinden']`);
+          await openDialog(app);
           const field = await app.driver.findElement('css selector', '#pc-name');
           await app.driver.elementSendKeys(Object.values(field)[0] as string, 'Dieser Laptop');
           await click(app, `//button[normalize-space()='Weiter']`);
@@ -155,5 +174,94 @@ describe('connecting this PC in the app', () => {
     } finally {
       if (runnerPid) stopRunner(runnerPid);
     }
+  });
+
+  it('shows why the engine did not start, a failed build with its output, and a set-up that ends in a toast', async () => {
+    // Stopped: no version answers, and DOCKER_HOST names a socket nobody listens on.
+    const stoppedEngine = (home: string) => {
+      prepareEngine(home);
+      const state = join(home, 'state', 'docker');
+      rmSync(join(state, 'version'));
+      rmSync(join(state, 'run-script'));
+      const failing = Array.from({ length: 14 }, (_, i) => `echo "#7 0.${i} output line ${i + 1}"`);
+      writeFileSync(join(state, 'build-script'), [...failing, 'exit 1', ''].join('\n'));
+    };
+    await withApp(
+      async (app) => {
+        const state = join(app.home, 'state', 'docker');
+        await showSignedIn(app, ada);
+        await openDialog(app);
+        const field = await app.driver.findElement('css selector', '#pc-name');
+        await app.driver.elementSendKeys(Object.values(field)[0] as string, 'Zweiter');
+        await click(app, `//button[normalize-space()='Weiter']`);
+        await app
+          .waitForPage(
+            `document.querySelector('[role="dialog"]')?.textContent.includes('Docker ist nicht gestartet')`,
+            20000,
+          )
+          .catch(async (e) => {
+            throw new Error(`${String(e)}; DIALOG: ${await dialogText(app)}`);
+          });
+        await click(app, `//button[normalize-space()='Docker starten']`);
+        await app.waitForPage(
+          `document.querySelector('[role="dialog"] .pc-output') !== null`,
+          20000,
+        );
+        expect(await dialogText(app)).toContain(
+          'Docker hat den Runner nicht gestartet. Die Ausgabe unten nennt den Grund.',
+        );
+        expect(
+          await app.execute<string>(
+            `return document.querySelector('[role="dialog"] .pc-output summary').textContent`,
+          ),
+        ).toBe('Ausgabe von Docker');
+        expect(
+          await app.execute<string>(
+            `return document.querySelector('[role="dialog"] .pc-output__text').textContent`,
+          ),
+        ).toContain('administrator rights');
+
+        // The person starts the engine themselves; the poller notices and the failure goes.
+        writeFileSync(join(state, 'version'), '27.1.1\n');
+        await app.waitForPage(
+          `document.querySelector('[role="dialog"]')?.textContent.includes('Docker 27.1.1 läuft')`,
+          15000,
+        );
+        expect(await dialogText(app)).not.toContain('Die Ausgabe unten nennt den Grund.');
+
+        await click(app, `//button[normalize-space()='Auf diesem PC einrichten']`);
+        // The failed build: the button offers another try, and the disclosure the output.
+        await app.waitForPage(
+          `[...document.querySelectorAll('[role="dialog"] button')].some((b) => b.textContent === 'Erneut versuchen')`,
+          20000,
+        );
+        const output = await app.execute<string>(
+          `return document.querySelector('[role="dialog"] .pc-output__text').textContent`,
+        );
+        const lines = output.trim().split('\n');
+        expect(lines.length).toBeLessThanOrEqual(12);
+        expect(lines.at(-1)).toContain('output line 14');
+        expect(output).not.toContain('output line 1\n');
+        expect(await dialogText(app)).toContain('Docker konnte den Runner nicht bauen');
+
+        // Tried again with a slow good build, and left in the background: a toast ends it.
+        writeFileSync(join(state, 'build-script'), 'echo "#5 [1/7] FROM base"\nsleep 4\n');
+        await click(app, `//button[normalize-space()='Erneut versuchen']`);
+        await app.waitForPage(
+          `document.querySelector('[role="dialog"]')?.textContent.includes('Baut den Runner')`,
+          15000,
+        );
+        await click(app, `//button[normalize-space()='Im Hintergrund weiter']`);
+        await app.waitForPage(`document.querySelector('[role="dialog"]') === null`, 5000);
+        await app.waitForPage(
+          `document.body.textContent.includes('Der Runner von „Zweiter“ läuft auf diesem PC.')`,
+          30000,
+        );
+      },
+      {
+        prepareHome: stoppedEngine,
+        env: (home) => ({ ...appEnv(home), DOCKER_HOST: `unix://${home}/missing.sock` }),
+      },
+    );
   });
 });
