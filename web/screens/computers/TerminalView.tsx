@@ -1,4 +1,5 @@
 // A computer's terminal: the commands its bots run with their output, as events bring them.
+import { memo } from 'preact/compat';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { useSelect } from '../../core/store';
 import type { TerminalLine } from '../../core/store/types';
@@ -26,6 +27,29 @@ function Output({ data }: { data: string }) {
     </>
   );
 }
+
+// Lines keep their identity in the store while newer ones arrive, so each gets a stable key
+// and is drawn once, however often the list changes.
+const keys = new WeakMap<TerminalLine, number>();
+let nextKey = 0;
+function keyOf(line: TerminalLine): number {
+  let key = keys.get(line);
+  if (key === undefined) {
+    key = ++nextKey;
+    keys.set(line, key);
+  }
+  return key;
+}
+
+const Line = memo(function Line({ line, first }: { line: TerminalLine; first: boolean }) {
+  if (line.stream === 'cmd')
+    return <span class="pc-line pc-line--cmd">{commandText(line.data, first)}</span>;
+  return (
+    <span class={isErrorStream(line.stream) ? 'pc-line pc-line--err' : 'pc-line'}>
+      <Output data={line.data} />
+    </span>
+  );
+});
 
 export function TerminalView({ computerId, height }: { computerId: string; height: number }) {
   const t = useTranslate();
@@ -63,17 +87,7 @@ export function TerminalView({ computerId, height }: { computerId: string; heigh
             {t(offline ? texts.terminalOffline : texts.terminalReady)}
           </span>
         ) : (
-          lines.map((line, i) =>
-            line.stream === 'cmd' ? (
-              <span key={i} class="pc-line pc-line--cmd">
-                {commandText(line.data, i === 0)}
-              </span>
-            ) : (
-              <span key={i} class={isErrorStream(line.stream) ? 'pc-line pc-line--err' : 'pc-line'}>
-                <Output data={line.data} />
-              </span>
-            ),
-          )
+          lines.map((line, i) => <Line key={keyOf(line)} line={line} first={i === 0} />)
         )}
       </div>
     </div>

@@ -70,11 +70,15 @@ describe('connect dialog on this PC', () => {
     render(<ConnectDialog open computer={pc} onClose={() => {}} />);
     await screen.findByText('Sucht Docker');
     await waitFor(() => expect(statusCalls()).toHaveLength(1));
-    await act(() => vi.advanceTimersByTimeAsync(3 * ENGINE_POLL_MS));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(3 * ENGINE_POLL_MS);
+    });
     expect(statusCalls()).toHaveLength(1);
     act(() => statusCalls()[0].resolve(running));
     await screen.findByText('Podman 4.3.1 läuft');
-    await act(() => vi.advanceTimersByTimeAsync(ENGINE_POLL_MS));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(ENGINE_POLL_MS);
+    });
     await waitFor(() => expect(statusCalls()).toHaveLength(2));
     expect(screen.getByRole('button', { name: 'Auf diesem PC einrichten' })).toBeTruthy();
   });
