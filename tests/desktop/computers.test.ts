@@ -264,4 +264,56 @@ describe('connecting this PC in the app', () => {
       },
     );
   });
+
+  it('knows a container of this PC: "Start here" resumes it, removal removes it after the service', async () => {
+    const made = await cloud.call<{ computer: { id: string } }>(ada, 'POST', '/api/computers', {
+      name: 'Hiesiger',
+    });
+    const id = made.body.computer.id;
+    const withContainer = (home: string) => {
+      prepareEngine(home);
+      mkdirSync(join(home, 'state/docker/containers'), { recursive: true });
+      writeFileSync(join(home, 'state/docker/containers', `murra-runner-${id}`), 'exited\n');
+    };
+    await withApp(
+      async (app) => {
+        const calls = () => {
+          const dir = join(app.home, 'state/docker/calls');
+          return readdirSync(dir)
+            .filter((f) => f.endsWith('.args'))
+            .sort()
+            .map((f) => readFileSync(join(dir, f), 'utf8').trim().split('\n').join(' '));
+        };
+        await showSignedIn(app, ada);
+        await click(app, `//a[@href='/computers']`);
+        const row = `//li[contains(@class, 'pc-row-item')][.//span[normalize-space()='Hiesiger']]`;
+        await app.waitForPage(
+          `document.evaluate(${JSON.stringify(`${row}//*[starts-with(normalize-space(), 'auf diesem PC')]`)}, document, null, 9, null).singleNodeValue !== null`,
+          20000,
+        );
+        await click(app, `${row}//button[normalize-space()='Hier starten']`);
+        await waitForCall(() => calls(), `start murra-runner-${id}`);
+
+        await click(app, `${row}//button[@aria-label='Mehr zu Hiesiger']`);
+        await click(app, `//button[@role='menuitem'][normalize-space()='Entfernen']`);
+        await click(app, `//button[normalize-space()='Rechner entfernen']`);
+        await waitForCall(() => calls(), `rm -f murra-runner-${id}`);
+        const boot = await cloud.call<{ computers: { id: string }[] }>(
+          ada,
+          'GET',
+          '/api/bootstrap',
+        );
+        expect(boot.body.computers.map((c) => c.id)).not.toContain(id);
+      },
+      { prepareHome: withContainer, env: appEnv },
+    );
+  });
 });
+
+async function waitForCall(read: () => string[], wanted: string): Promise<void> {
+  for (let i = 0; i < 100; i++) {
+    if (read().includes(wanted)) return;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`the engine never got "${wanted}"; it got: ${read().join(' | ')}`);
+}
