@@ -127,17 +127,14 @@ describe('connecting this PC in the app', () => {
           ).toBe('Dieser PC');
 
           await click(app, `//button[normalize-space()='Auf diesem PC einrichten']`);
+          // The step shows at once; the latest line follows within the 200 ms flush.
           const during = await app.waitForPage<string>(
             `(() => { const t = document.querySelector('[role="dialog"]').textContent;
-              return t.includes('Schritt 3 von 7') && document.querySelector('.pc-step__line') ? t : null; })()`,
+              const line = document.querySelector('.pc-step__line')?.textContent ?? '';
+              return t.includes('Schritt 3 von 7') && line.startsWith('#6 ') ? t : null; })()`,
             20000,
           );
           expect(during).toContain('Du kannst dieses Fenster schließen, es läuft weiter.');
-          expect(
-            await app.execute<string>(
-              `return document.querySelector('.pc-step__line').textContent`,
-            ),
-          ).toMatch(/^#6 /);
 
           await app.waitForPage(
             `[...document.querySelectorAll('[role="dialog"] .pc-step__title')].some((e) => e.textContent === 'Verbunden')`,
@@ -245,7 +242,7 @@ describe('connecting this PC in the app', () => {
         expect(await dialogText(app)).toContain('Docker konnte den Runner nicht bauen');
 
         // Tried again with a slow good build, and left in the background: a toast ends it.
-        writeFileSync(join(state, 'build-script'), 'echo "#5 [1/7] FROM base"\nsleep 4\n');
+        writeFileSync(join(state, 'build-script'), 'echo "#5 [1/7] FROM base"\nsleep 10\n');
         await click(app, `//button[normalize-space()='Erneut versuchen']`);
         await app.waitForPage(
           `document.querySelector('[role="dialog"]')?.textContent.includes('Baut den Runner')`,
@@ -253,10 +250,19 @@ describe('connecting this PC in the app', () => {
         );
         await click(app, `//button[normalize-space()='Im Hintergrund weiter']`);
         await app.waitForPage(`document.querySelector('[role="dialog"]') === null`, 5000);
-        await app.waitForPage(
-          `document.body.textContent.includes('Der Runner von „Zweiter“ läuft auf diesem PC.')`,
-          30000,
-        );
+        await app
+          .waitForPage(
+            `document.body.textContent.includes('Der Runner von „Zweiter“ läuft auf diesem PC.')`,
+            30000,
+          )
+          .catch(async (e) => {
+            const toast = await app.execute<string>(
+              `return document.querySelector('[role="status"], .m-toast')?.textContent ?? ''`,
+            );
+            throw new Error(
+              `${String(e)}; calls: ${readdirSync(join(state, 'calls')).length}; toast: ${toast}`,
+            );
+          });
       },
       {
         prepareHome: stoppedEngine,
