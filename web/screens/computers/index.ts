@@ -1,5 +1,6 @@
-// The computers area. Its screen is not built yet: the route shows its title only.
+// The computers area: the computers screen with its live view and connect dialog.
 import type { Area } from '../../core/registry';
+import { lazyScreen } from '../../core/registry';
 import { ComputerIcon } from '../../core/ui/icons';
 
 export const computersArea: Area = {
@@ -9,6 +10,7 @@ export const computersArea: Area = {
       name: 'computers',
       path: '/computers',
       title: { de: 'Rechner', en: 'Computers' },
+      screen: lazyScreen(() => import('./ComputersScreen').then((m) => m.ComputersScreen)),
       icon: ComputerIcon,
       order: 60,
       sidebar: { label: { de: 'Rechner', en: 'Computers' } },

@@ -1,0 +1,82 @@
+// Line icons only the computer screens use.
+import type { JSX } from 'preact';
+
+type IconProps = { size?: number };
+
+function Icon({ size = 16, children }: IconProps & { children: JSX.Element | JSX.Element[] }) {
+  return (
+    <svg
+      width={size}
+      height={size}
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      stroke-width={2}
+      stroke-linecap="round"
+      stroke-linejoin="round"
+      aria-hidden="true"
+      focusable="false"
+    >
+      {children}
+    </svg>
+  );
+}
+
+export const TerminalIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="m5 7 5 5-5 5" />
+    <path d="M12 18h7" />
+  </Icon>
+);
+
+export const GlobeIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <circle cx="12" cy="12" r="9" />
+    <path d="M3 12h18M12 3a14 14 0 0 1 0 18M12 3a14 14 0 0 0 0 18" />
+  </Icon>
+);
+
+export const EraseIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3" />
+  </Icon>
+);
+
+export const BackArrowIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M19 12H5M11 6l-6 6 6 6" />
+  </Icon>
+);
+
+export const UpIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M12 19V5M6 11l6-6 6 6" />
+  </Icon>
+);
+
+export const DownIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M12 5v14M6 13l6 6 6-6" />
+  </Icon>
+);
+
+export const GoIcon = (p: IconProps) => (
+  <Icon {...p}>
+    <path d="M5 12h14M13 6l6 6-6 6" />
+  </Icon>
+);
+
+export const EyeIcon = ({ off, ...p }: IconProps & { off?: boolean }) => (
+  <Icon {...p}>
+    <path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12Z" />
+    <circle cx="12" cy="12" r="3" />
+    {off ? <path d="M4 4l16 16" /> : <g />}
+  </Icon>
+);
+
+export const Spinner = ({ label }: { label?: string }) =>
+  label ? (
+    <span class="m-spinner" role="status" aria-label={label} />
+  ) : (
+    <span class="m-spinner" aria-hidden="true" />
+  );
