@@ -19,3 +19,5 @@ export const computersArea: Area = {
     },
   ],
 };
+
+export { ComputerLiveView } from './live-view-slot';

@@ -9,6 +9,7 @@ import { AppLink } from '../AppLink';
 import { computerOf, mayChooseComputer, mayRelease, personShortName } from '../rules';
 import type { TabPanelProps } from './tabs';
 import { computerTexts as tx } from './texts';
+import { ComputerLiveView } from '../../computers';
 
 const NONE = '';
 
@@ -87,6 +88,7 @@ export function ComputerTab({ bot }: TabPanelProps) {
               />
             </div>
           </div>
+          <ComputerLiveView computerId={computer.id} height={280} />
           <Section
             title={t(tx.fromVault)}
             aside={<AppLink href="/vault">{t(tx.chooseInVault)}</AppLink>}

@@ -24,6 +24,7 @@ import {
   type Pane,
 } from './panes';
 import { detailTexts as d } from './texts';
+import { ComputerLiveView } from '../../computers';
 import { mayDeleteGroup } from '../chats-model';
 import './details.css';
 
@@ -219,16 +220,19 @@ function ComputerPane(props: {
         </div>
       ) : null}
       {computer ? (
-        <div class="dt-row" data-row="computer" data-computer={computer.id}>
-          <span
-            class={`dt-dot${computer.status === 'online' ? ' dt-dot--on' : ''}`}
-            aria-hidden="true"
-          />
-          <div class="dt-row__text">
-            <div class="dt-row__title">{computer.name}</div>
-            <div class="dt-row__sub">{t(computerLine(computer, bot as Bot))}</div>
+        <>
+          <div class="dt-row" data-row="computer" data-computer={computer.id}>
+            <span
+              class={`dt-dot${computer.status === 'online' ? ' dt-dot--on' : ''}`}
+              aria-hidden="true"
+            />
+            <div class="dt-row__text">
+              <div class="dt-row__title">{computer.name}</div>
+              <div class="dt-row__sub">{t(computerLine(computer, bot as Bot))}</div>
+            </div>
           </div>
-        </div>
+          <ComputerLiveView computerId={computer.id} height={240} />
+        </>
       ) : (
         <div class="dt-none">
           <div class="dt-none__title">{t(d.noComputerYet)}</div>
