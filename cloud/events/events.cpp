@@ -49,7 +49,8 @@ Json computerOutput(const std::string& computerId, const std::string& jobId,
   return {{"type", "computer.output"},
           {"computerId", computerId},
           {"jobId", jobId},
-          {"stream", stream},
+          // The runner names error output "stderr"; clients know it as "err".
+          {"stream", stream == "stderr" ? "err" : stream},
           {"data", data}};
 }
 Json browserFrame(const std::string& computerId, const Json& frame) {

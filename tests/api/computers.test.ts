@@ -215,7 +215,7 @@ describe('the runner', () => {
     const lines = stream.events.filter(
       (e: Json) => e.type === 'computer.output' && e.jobId === job.body.jobId,
     ) as Json[];
-    expect(lines.some((l) => l.stream === 'stderr' && l.data.includes('oops'))).toBe(true);
+    expect(lines.some((l) => l.stream === 'err' && l.data.includes('oops'))).toBe(true);
     expect(lines.some((l) => l.stream === 'stdout' && l.data.includes('hello'))).toBe(true);
     expect(started.output()).not.toContain(key);
 

@@ -116,11 +116,8 @@ export function markerPieces(text: string): Piece[] {
   return pieces;
 }
 
-/**
- * Whether a line is error output: "err" in the event contract; the local cloud passes the
- * runner's own name "stderr" through, so both count.
- */
-export const isErrorStream = (stream: string): boolean => stream === 'err' || stream === 'stderr';
+/** Whether a line is error output. */
+export const isErrorStream = (stream: string): boolean => stream === 'err';
 
 /** A command line as the terminal shows it. */
 export function commandText(data: string, first: boolean): string {

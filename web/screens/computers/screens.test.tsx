@@ -204,7 +204,7 @@ describe('terminal view', () => {
       appendTerminalLine(PC, { jobId: 'j1', stream: 'out', data: 'key=[TRESOR:API_KEY] ok\n' });
       appendTerminalLine(PC, { jobId: 'j1', stream: 'err', data: 'warn [TRESOR:1X]\n' });
       appendTerminalLine(PC, { jobId: 'j2', stream: 'cmd', data: 'ls' });
-      appendTerminalLine(PC, { jobId: 'j2', stream: 'stderr', data: 'ls: denied\n' });
+      appendTerminalLine(PC, { jobId: 'j2', stream: 'err', data: 'ls: denied\n' });
     });
     const box = screen.getByRole('log', { name: 'Terminal von Werkbank' });
     expect(box.textContent).toBe(
