@@ -48,9 +48,7 @@ export function RoutineDialog(props: {
     (s) => ({ bots: s.bots, chats: s.chats, zone: s.workspace?.timeZone ?? 'Europe/Berlin' }),
     shallowEqual,
   );
-  const [fields, setFields] = useState<DialogFields>(() =>
-    initialFields(routine, presetBot, bots),
-  );
+  const [fields, setFields] = useState<DialogFields>(() => initialFields(routine, presetBot, bots));
   const [submitted, setSubmitted] = useState(false);
   const [saving, setSaving] = useState(false);
 

@@ -34,9 +34,7 @@ export function RoutineRow({ routine, onEdit }: { routine: Routine; onEdit: () =
           {' · '}
           {t(scheduleText(routine))}
           {' · '}
-          {routine.enabled
-            ? `${t(x.nextRun)} ${t(nextRunText(routine.nextRunAt))}`
-            : t(x.paused)}
+          {routine.enabled ? `${t(x.nextRun)} ${t(nextRunText(routine.nextRunAt))}` : t(x.paused)}
         </div>
         <div class="rt-row__line rt-row__status">
           {running ? <span class="rt-spinner" role="status" aria-label={t(last?.text)} /> : null}

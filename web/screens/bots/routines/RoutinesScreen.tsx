@@ -76,11 +76,7 @@ export function RoutinesScreen({ query }: ScreenProps) {
         ) : (
           <ul class="rt-list">
             {routines.map((routine) => (
-              <RoutineRow
-                key={routine.id}
-                routine={routine}
-                onEdit={() => setOwn({ routine })}
-              />
+              <RoutineRow key={routine.id} routine={routine} onEdit={() => setOwn({ routine })} />
             ))}
           </ul>
         )}

@@ -18,8 +18,7 @@ export interface RoutineFields {
 }
 
 export type RoutineChange =
-  | { enabled: boolean }
-  | Partial<Pick<RoutineFields, 'title' | 'prompt' | 'kind' | 'time' | 'day'>>;
+  { enabled: boolean } | Partial<Pick<RoutineFields, 'title' | 'prompt' | 'kind' | 'time' | 'day'>>;
 
 const texts = {
   notCreated: bilingual('Die Routine wurde nicht angelegt.', 'The routine was not created.'),
@@ -79,9 +78,7 @@ export async function runRoutineNow(id: string): Promise<boolean> {
   }
   const routine = inStore(id);
   if (routine) {
-    showToast(
-      bilingual(`„${routine.title.de}“ läuft.`, `"${routine.title.en}" is running.`),
-    );
+    showToast(bilingual(`„${routine.title.de}“ läuft.`, `"${routine.title.en}" is running.`));
   }
   return true;
 }

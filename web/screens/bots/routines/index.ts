@@ -9,11 +9,5 @@ export {
   updateRoutine,
 } from './actions';
 export type { RoutineChange, RoutineFields } from './actions';
-export {
-  HOURLY_MINUTES,
-  WEEKDAYS,
-  lastRunText,
-  nextRunText,
-  scheduleText,
-} from './schedule-texts';
+export { HOURLY_MINUTES, WEEKDAYS, lastRunText, nextRunText, scheduleText } from './schedule-texts';
 export type { LastRunText, RoutineKind, Schedule } from './schedule-texts';

@@ -76,7 +76,10 @@ function localMidnight(date: Date): number {
 }
 
 /** "heute 07:30", "morgen 07:30", else "Mo., 8. Juni 07:30" / "Mon 8 Jun 07:30"; "pausiert" without a next run. */
-export function nextRunText(nextRunAt: string | null | undefined, now: Date = new Date()): Bilingual {
+export function nextRunText(
+  nextRunAt: string | null | undefined,
+  now: Date = new Date(),
+): Bilingual {
   const date = validDate(nextRunAt);
   if (!date) return PAUSED;
   const time = clock.format(date);
