@@ -382,15 +382,16 @@ describe('routine runs', () => {
     const events = await cloud.events(eve);
     expect((await cloud.call(eve, 'POST', `/api/routines/${made.id}/run`)).status).toBe(200);
     await events.waitFor(updated(made.id, 'failed'), 15_000);
-    const messages = (await cloud.call<Json>(eve, 'GET', `/api/chats/${made.chatId}/messages`))
-      .body.messages as Json[];
+    const messages = (await cloud.call<Json>(eve, 'GET', `/api/chats/${made.chatId}/messages`)).body
+      .messages as Json[];
     expect(messages.map((m) => m.kind)).toEqual(['routine', 'note']);
     expect(messages[1].text.en).toContain('has no key for Claude');
     events.close();
 
     const other = (await cloud.call<Json>(ada, 'POST', '/api/bots', { name: 'Otto' })).body.bot.id;
-    const team = (await cloud.call<Json>(ada, 'POST', '/api/chats', { title: 'Zwei', bots: [other] }))
-      .body.chat;
+    const team = (
+      await cloud.call<Json>(ada, 'POST', '/api/chats', { title: 'Zwei', bots: [other] })
+    ).body.chat;
     const inTeam = await create(ada, { botId: other, chatId: team.id });
     await cloud.record(ada.workspaceId, 'chat', { ...team, members: [ada.personId] });
     const adas = await cloud.events(ada);
@@ -398,7 +399,9 @@ describe('routine runs', () => {
     await adas.waitFor(updated(inTeam.id, 'failed'), 15_000);
     const notes = (await cloud.call<Json>(ada, 'GET', `/api/chats/${team.id}/messages`)).body
       .messages as Json[];
-    expect(notes.at(-1)!.text.en).toBe('Otto is no longer in this chat, so the routine "Morgen-Briefing" did not run.');
+    expect(notes.at(-1)!.text.en).toBe(
+      'Otto is no longer in this chat, so the routine "Morgen-Briefing" did not run.',
+    );
     adas.close();
   });
 });

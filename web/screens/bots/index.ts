@@ -28,9 +28,7 @@ export const botsArea: Area = {
       sidebar: { label: { de: 'Routinen', en: 'Routines' } },
       underTab: 'more',
       goto: { label: { de: 'Routinen', en: 'Routines' } },
-      screen: lazyScreen(() =>
-        import('./routines/RoutinesScreen').then((m) => m.RoutinesScreen),
-      ),
+      screen: lazyScreen(() => import('./routines/RoutinesScreen').then((m) => m.RoutinesScreen)),
     },
   ],
   actions: [

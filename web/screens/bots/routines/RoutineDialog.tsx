@@ -1,11 +1,12 @@
 // The routine dialog, a side sheet: a new routine (with its bot and result chat) or an existing
 // one's name, task and schedule. Its fields are set afresh each time it opens.
 import { useEffect, useState } from 'preact/hooks';
-import { directBotChat, get, shallowEqual, useSelect } from '../../../core/store';
+import { describeError, endpoints } from '../../../core/api';
+import { directBotChat, get, shallowEqual, upsertChat, useSelect } from '../../../core/store';
+import { showToast } from '../../../core/toast/toast';
 import type { Routine } from '../../../core/store/types';
 import { useTranslate } from '../../../core/text';
 import { Button, Field, Segmented, Select, Sheet, TextArea, TextInput } from '../../../core/ui';
-import { openBotChat } from '../../conversations/open-bot-chat';
 import { createRoutine, updateRoutine } from './actions';
 import {
   complete,
@@ -25,6 +26,11 @@ import {
 } from './schedule-texts';
 import { groupOption, routineTexts as x } from './texts';
 
+const chatNotOpened = {
+  de: 'Der Chat ließ sich nicht öffnen.',
+  en: 'The chat could not be opened.',
+};
+
 /** Monday first, Sunday last. */
 const WEEKDAY_ORDER = [1, 2, 3, 4, 5, 6, 0];
 
@@ -33,7 +39,16 @@ async function resultChat(fields: DialogFields): Promise<string | undefined> {
   if (fields.chatId) return fields.chatId;
   const direct = directBotChat(get(), fields.botId);
   if (direct) return direct.id;
-  return (await openBotChat(fields.botId)) ?? undefined;
+  // As the chat screen opens a bot chat (its module cannot be reached from here without a cycle).
+  try {
+    const answer = await endpoints.openBotChatCall(fields.botId);
+    if (!answer?.chat || typeof answer.chat.id !== 'string') throw new Error('answer without chat');
+    upsertChat(answer.chat);
+    return answer.chat.id;
+  } catch (error) {
+    showToast(describeError(error, chatNotOpened));
+    return undefined;
+  }
 }
 
 export function RoutineDialog(props: {
@@ -52,12 +67,15 @@ export function RoutineDialog(props: {
   const [submitted, setSubmitted] = useState(false);
   const [saving, setSaving] = useState(false);
 
+  // Set afresh on opening and when the routine or preset bot changes, not on every edit of it.
+  const routineId = routine?.id;
   useEffect(() => {
     if (!open) return;
     setFields(initialFields(routine, presetBot, get().bots));
     setSubmitted(false);
     setSaving(false);
-  }, [open, routine?.id, presetBot]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [open, routineId, presetBot]);
 
   const set = (change: Partial<DialogFields>) => setFields((f) => ({ ...f, ...change }));
   const missing = missingFields(fields);
