@@ -248,25 +248,26 @@ ReplyOutcome ReplyEngine::run(const ReplyJob& job) {
   ModelId model = parseModelId(identifier);
   if (model.provider == "orvex") {
     return note(job,
-         name +
-             " antwortet nicht: Modelle über Orvex sind gerade nicht verfügbar. Wähle im "
-             "Steckbrief ein Modell mit eigenem Schlüssel.",
-         name +
-             " does not answer: models via Orvex are not available right now. Pick a model "
-             "with a key of your own in the profile.");
+                name +
+                    " antwortet nicht: Modelle über Orvex sind gerade nicht verfügbar. Wähle im "
+                    "Steckbrief ein Modell mit eigenem Schlüssel.",
+                name +
+                    " does not answer: models via Orvex are not available right now. Pick a model "
+                    "with a key of your own in the profile.");
   }
   if (limitReached(s_, job.workspaceId)) {
-    return note(job, name + " antwortet nicht: Das KI-Limit des Workspaces für diesen Monat ist erreicht.",
-                name + " does not answer: the workspace has reached its AI limit for this month.");
+    return note(
+        job, name + " antwortet nicht: Das KI-Limit des Workspaces für diesen Monat ist erreicht.",
+        name + " does not answer: the workspace has reached its AI limit for this month.");
   }
   auto key = loadKey(s_, vault_, job.workspaceId, model.provider);
   if (!key) {
     std::string provider = model.provider == "anthropic" ? "Claude" : model.provider;
     return note(job,
-         name + " antwortet nicht: Im Workspace fehlt der Schlüssel für " + provider +
-             ". Inhaber und Admins hinterlegen ihn in den Einstellungen.",
-         name + " does not answer: the workspace has no key for " + provider +
-             ". Owners and admins add it in the settings.");
+                name + " antwortet nicht: Im Workspace fehlt der Schlüssel für " + provider +
+                    ". Inhaber und Admins hinterlegen ihn in den Einstellungen.",
+                name + " does not answer: the workspace has no key for " + provider +
+                    ". Owners and admins add it in the settings.");
   }
 
   // The request: who the bot is, then the chat's recent history as alternating turns.
@@ -454,7 +455,7 @@ ReplyOutcome ReplyEngine::run(const ReplyJob& job) {
   const std::string failedEn = name + " could not answer: the provider reported an error.";
   if (result.status == 0) {
     return note(job, name + " konnte nicht antworten: Der Anbieter war nicht erreichbar.",
-         name + " could not answer: the provider could not be reached.", result.error);
+                name + " could not answer: the provider could not be reached.", result.error);
   } else if (result.status < 200 || result.status >= 300) {
     return note(job, failedDe, failedEn, errorDetail(result.status, result.body, key->secret));
   } else if (!out.error.empty()) {
@@ -464,16 +465,17 @@ ReplyOutcome ReplyEngine::run(const ReplyJob& job) {
                          : out.text.empty()    ? "The answer could not be read."
                                                : "The answer broke off.";
     return note(job,
-         name +
-             " konnte nicht zu Ende antworten: Die Antwort des Anbieters brach ab oder war "
-             "unlesbar.",
-         name + " could not finish: the provider's answer broke off or could not be read.", detail);
+                name +
+                    " konnte nicht zu Ende antworten: Die Antwort des Anbieters brach ab oder war "
+                    "unlesbar.",
+                name + " could not finish: the provider's answer broke off or could not be read.",
+                detail);
   } else if (capped) {
     return note(job,
-         name + " hat nach " + std::to_string(maxRounds) +
-             " Runden aufgehört, bevor die Aufgabe fertig war.",
-         name + " stopped after " + std::to_string(maxRounds) +
-             " rounds, before the task was done.");
+                name + " hat nach " + std::to_string(maxRounds) +
+                    " Runden aufgehört, bevor die Aufgabe fertig war.",
+                name + " stopped after " + std::to_string(maxRounds) +
+                    " rounds, before the task was done.");
   } else if (text.empty() && !toolRan) {
     return note(job, name + " hat eine leere Antwort bekommen.", name + " got an empty answer.");
   }

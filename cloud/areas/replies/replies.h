@@ -53,7 +53,7 @@ class ReplyEngine {
   ReplyOutcome run(const ReplyJob& job);
   void setStatus(const std::string& workspaceId, const std::string& botId, bool working);
   ReplyOutcome note(const ReplyJob& job, const std::string& de, const std::string& en,
-            const std::string& detail = {});
+                    const std::string& detail = {});
 
   Services& s_;
   const ModelSettings& settings_;

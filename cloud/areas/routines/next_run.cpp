@@ -8,8 +8,8 @@ namespace murra::cloud {
 
 namespace {
 
-using std::chrono::minutes;
 using std::chrono::milliseconds;
+using std::chrono::minutes;
 
 bool qualifies(const RoutineSchedule& schedule, date::weekday weekday) {
   unsigned day = weekday.c_encoding();
@@ -61,8 +61,8 @@ std::optional<int64_t> nextHourly(const RoutineSchedule& schedule, const date::t
 
 std::optional<std::pair<int, int>> parseClockTime(const std::string& text) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (text.size() != 5 || text[2] != ':' || !digit(text[0]) || !digit(text[1]) ||
-      !digit(text[3]) || !digit(text[4])) {
+  if (text.size() != 5 || text[2] != ':' || !digit(text[0]) || !digit(text[1]) || !digit(text[3]) ||
+      !digit(text[4])) {
     return std::nullopt;
   }
   int hour = (text[0] - '0') * 10 + (text[1] - '0');

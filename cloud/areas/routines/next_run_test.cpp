@@ -46,8 +46,7 @@ TEST(NextRun, FollowsTheWorkspaceZoneAcrossEveryChange) {
       // Half an hour off UTC: the local minute 00 is the UTC minute 30.
       {"Asia/Kolkata", "hourly", "00:00", 0, "2026-06-01T00:00:00.000Z",
        "2026-06-01T00:30:00.000Z"},
-      {"Asia/Kolkata", "daily", "09:00", 0, "2026-06-01T00:00:00.000Z",
-       "2026-06-01T03:30:00.000Z"},
+      {"Asia/Kolkata", "daily", "09:00", 0, "2026-06-01T00:00:00.000Z", "2026-06-01T03:30:00.000Z"},
       // Lord Howe moves by half an hour: 01:45 occurs twice on 2026-04-05, 02:15 not at all
       // on 2026-10-04 (it runs at 02:45).
       {"Australia/Lord_Howe", "daily", "01:45", 0, "2026-04-04T00:00:00.000Z",
@@ -71,8 +70,8 @@ TEST(NextRun, FollowsTheWorkspaceZoneAcrossEveryChange) {
     RoutineSchedule schedule{row.kind, hm->first, hm->second, row.day};
     auto next = nextRunAfter(schedule, row.zone, parseIsoTime(row.from));
     ASSERT_TRUE(next) << row.zone << " " << row.kind << " " << row.from;
-    EXPECT_EQ(isoTime(*next), row.expected) << row.zone << " " << row.kind << " " << row.time
-                                            << " from " << row.from;
+    EXPECT_EQ(isoTime(*next), row.expected)
+        << row.zone << " " << row.kind << " " << row.time << " from " << row.from;
   }
 }
 

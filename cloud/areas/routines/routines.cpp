@@ -160,11 +160,9 @@ std::string resultChat(Services& s, const Member& m, const Json& bot, const Json
 void postNote(Services& s, const std::string& workspaceId, const std::string& chatId,
               const std::string& de, const std::string& en) {
   if (!getRecord(s, workspaceId, "chat", chatId)) return;
-  appendMessage(s, workspaceId,
-                {{"chatId", chatId},
-                 {"author", "system"},
-                 {"kind", "note"},
-                 {"text", bilingual(de, en)}});
+  appendMessage(
+      s, workspaceId,
+      {{"chatId", chatId}, {"author", "system"}, {"kind", "note"}, {"text", bilingual(de, en)}});
 }
 
 std::string titleIn(const Json& routine, const char* lang) {
@@ -221,7 +219,10 @@ void startRun(Services& s, const std::string& workspaceId, const Json& routine) 
                  {"title", routine.value("title", Json())},
                  {"prompt", text(routine, "prompt")},
                  {"routineId", id}});
-  replyEngine(s).enqueue({workspaceId, chatId, text(routine, "botId"), {},
+  replyEngine(s).enqueue({workspaceId,
+                          chatId,
+                          text(routine, "botId"),
+                          {},
                           [&s, workspaceId, id](ReplyOutcome outcome) {
                             if (outcome == ReplyOutcome::dropped) {
                               if (auto current = getRecord(s, workspaceId, "routine", id)) {
@@ -237,8 +238,7 @@ enum class Due { nothing, run, moved };
 
 // One due routine, in one transaction conditioned on the planned time read: runs it when its
 // time was noticed in time, catches up a missed time by the rule, or moves on.
-void handleDue(Services& s, const std::string& workspaceId, const std::string& id,
-               int64_t nowMs) {
+void handleDue(Services& s, const std::string& workspaceId, const std::string& id, int64_t nowMs) {
   Json routine;
   Due what = Due::nothing;
   s.db->transaction([&] {
@@ -251,9 +251,9 @@ void handleDue(Services& s, const std::string& workspaceId, const std::string& i
     what = Due::moved;
     bool late = nowMs - due > int64_t{s.settings.routineLateSeconds} * 1000;
     int64_t next = parseIsoTime(text(routine, "nextRunAt"));
-    bool catchUp = late && text(routine, "kind") != "hourly" &&
-                   (next == 0 ||
-                    next - nowMs > int64_t{s.settings.routineCatchUpMinutes} * 60 * 1000);
+    bool catchUp =
+        late && text(routine, "kind") != "hourly" &&
+        (next == 0 || next - nowMs > int64_t{s.settings.routineCatchUpMinutes} * 60 * 1000);
     if (routine.value("enabled", false) && text(routine, "lastStatus") != "running" &&
         (!late || catchUp)) {
       routine["lastStatus"] = "running";
@@ -295,14 +295,12 @@ Response createRoutine(Services& s, Request& r) {
   auto bot = getRecord(s, m.workspaceId, "bot", botId);
   if (!bot || !bot->is_object()) invalidField("botId", "must be a bot of the workspace");
   auto count = [&] {
-    auto row = s.db->queryOne(
-        "SELECT COUNT(*) FROM records WHERE workspace_id = ? AND kind = 'routine'",
-        {m.workspaceId});
+    auto row =
+        s.db->queryOne("SELECT COUNT(*) FROM records WHERE workspace_id = ? AND kind = 'routine'",
+                       {m.workspaceId});
     return row ? row->integer(0) : 0;
   };
-  auto full = [] {
-    return HttpError(409, "limit_reached", "The workspace has 500 routines.");
-  };
+  auto full = [] { return HttpError(409, "limit_reached", "The workspace has 500 routines."); };
   if (count() >= kMaxRoutinesPerWorkspace) throw full();
   std::string chatId = resultChat(s, m, *bot, body);
   routine["id"] = randomId("rt_");
