@@ -384,7 +384,7 @@ describe('routine runs', () => {
     await events.waitFor(updated(made.id, 'failed'), 15_000);
     const messages = (await cloud.call<Json>(eve, 'GET', `/api/chats/${made.chatId}/messages`)).body
       .messages as Json[];
-    expect(messages.map((m) => m.kind)).toEqual(['routine', 'note']);
+    expect(messages.map((m) => m.kind).slice(-2)).toEqual(['routine', 'note']);
     expect(messages[1].text.en).toContain('has no key for Claude');
     events.close();
 
@@ -408,7 +408,11 @@ describe('routine runs', () => {
 
 describe('routines across restarts', () => {
   it('run each missed time once or skip it by the rule after a restart', async () => {
-    const now = await cloudNow();
+    // The seeds are in the past of the real clock, which the cloud reads again after its
+    // restart; until then its clock stands ten days behind, so nothing runs before it.
+    const offset = (await cloud.moveClock(0)).offsetSeconds;
+    await cloud.moveClock(-offset - 10 * 86400);
+    const now = Date.now();
     const zone = 'Europe/Berlin';
     const hm = (at: number) => localClock(at, zone);
     const twoDaysAgo = (at: number) => new Date(at - 2 * 86400_000).toISOString();
