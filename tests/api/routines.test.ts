@@ -420,7 +420,7 @@ describe('routines across restarts', () => {
     const farAhead = now + 3 * 3600_000;
     const close = now + 30 * 60_000;
     const seed = (id: string, extra: Json) => ({
-      ...fields(extra),
+      ...fields(),
       id,
       title: { de: id, en: id },
       chatId: adaChat,
@@ -428,6 +428,7 @@ describe('routines across restarts', () => {
       lastRunAt: null,
       lastStatus: null,
       createdBy: ada.personId,
+      ...extra,
     });
     await cloud.record(
       ada.workspaceId,
