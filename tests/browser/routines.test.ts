@@ -41,8 +41,8 @@ beforeAll(async () => {
     keys: [KEY],
     reply: () => REPLY,
     behaviour: 'slow',
-    pieceSize: 6,
-    pieceDelayMs: 150,
+    pieceSize: 4,
+    pieceDelayMs: 400,
   });
   process.env.MURRA_PROVIDER_URL_ANTHROPIC = model.url;
   cloud = await startCloud();
@@ -50,6 +50,8 @@ beforeAll(async () => {
   grace = await cloud.account('grace-routines@example.org', 'Grace Hopper');
   await cloud.addMember(ada.workspaceId, grace.personId, 'member');
   await api(ada, 'PUT', '/api/keys/anthropic', { key: KEY });
+  // The browser's zone is UTC; a workspace left at Berlin would take it over on the owner's start.
+  await api(ada, 'PATCH', '/api/workspace', { timeZone: 'UTC' });
   botId = (await api(ada, 'POST', '/api/bots', { name: 'Nova' })).bot.id;
   await api(ada, 'POST', '/api/chats', { title: 'Launch Team', bots: [botId] });
 });
@@ -96,9 +98,9 @@ describe('the routines screen', () => {
     await page.getByLabel('Was der Bot tun soll').fill('Fass die Nachrichten zusammen.');
     await page.getByRole('radio', { name: 'Täglich' }).click();
     await page.getByLabel('Uhrzeit').fill('07:30');
-    await page.getByText('Täglich um 07:30, Europe/Berlin').waitFor();
+    await page.getByText('Täglich um 07:30, UTC').waitFor();
     await shoot(page, 'routines-dialog-daily-light.png');
-    await page.getByRole('button', { name: 'Routine anlegen' }).click();
+    await page.getByRole('button', { name: 'Routine anlegen', exact: true }).click();
     const mine = row(page, 'Morgen-Briefing');
     await mine.waitFor();
     expect(await mine.locator('.rt-row__line').first().textContent()).toMatch(
