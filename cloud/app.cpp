@@ -31,6 +31,7 @@ namespace murra::cloud {
   AREA(followups)               \
   AREA(replies)                 \
   AREA(wake)                    \
+  AREA(routines)                \
   AREA(dev)
 
 #define MURRA_DECLARE_AREA(name) Area name##Area(Services& s);

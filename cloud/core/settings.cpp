@@ -31,7 +31,8 @@ std::string usageText() {
          "                   [--limit-code-tries N] [--limit-code-tries-per-address N]\n"
          "                   [--limit-joins N] [--mail-code-seconds N] [--auth-code-seconds N]\n"
          "                   [--invite-days N] [--recent-messages-per-chat N]\n"
-         "                   [--max-connections N]\n";
+         "                   [--max-connections N] [--routine-late-seconds N]\n"
+         "                   [--routine-catch-up-minutes N]\n";
 }
 
 std::string defaultDataDir() {
@@ -90,6 +91,8 @@ std::variant<Settings, std::string> parseSettings(const std::vector<std::string>
       {"--auth-code-seconds", intOption(s.authCodeSeconds, 10, 3600)},
       {"--invite-days", intOption(s.inviteDays, 1, 365)},
       {"--recent-messages-per-chat", intOption(s.recentMessagesPerChat, 1, 10000)},
+      {"--routine-late-seconds", intOption(s.routineLateSeconds, 1, 86400)},
+      {"--routine-catch-up-minutes", intOption(s.routineCatchUpMinutes, 0, 10080)},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -40,6 +40,10 @@ struct Settings {
   int loginSeconds = 1800;    // a started sign-in can be finished this long
   int inviteDays = 7;
   int recentMessagesPerChat = 100;  // messages per chat in the bootstrap
+  // A routine's time noticed at most this late runs; a later one counts as missed.
+  int routineLateSeconds = 60;
+  // A missed routine time is caught up at once unless the next planned one is this close.
+  int routineCatchUpMinutes = 60;
 };
 
 // Parses argv (without the program name); answers the settings or an error text.

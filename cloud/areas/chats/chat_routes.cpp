@@ -146,20 +146,8 @@ void registerChatRoutes(Router& router, Services& s, ReplyEngine& replies) {
     std::string botId = r.param("bot");
     auto bot = getRecord(s, m.workspaceId, "bot", botId);
     if (!bot) throw HttpError(404, "not_found");
-    for (const auto& existing : recordsWithMember(s, m.workspaceId, "chat", botId)) {
-      auto members = chatMembers(existing);
-      if (existing.value("kind", "") == "bot" &&
-          std::find(members.begin(), members.end(), m.personId) != members.end()) {
-        return jsonResponse({{"chat", existing}});
-      }
-    }
-    std::string name = bot->value("name", "");
-    Json chat = {{"id", randomId("chat_")},
-                 {"kind", "bot"},
-                 {"title", bilingual(name)},
-                 {"members", {botId, m.personId}}};
-    saveChat(s, m.workspaceId, chat, true);
-    return jsonResponse({{"chat", chat}}, 201);
+    auto [chat, created] = directBotChat(s, m.workspaceId, *bot, m.personId);
+    return jsonResponse({{"chat", chat}}, created ? 201 : 200);
   });
 }
 

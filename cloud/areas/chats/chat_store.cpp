@@ -229,6 +229,24 @@ void saveChat(Services& s, const std::string& workspaceId, const Json& chat, boo
   announceTo(s, workspaceId, recordAudience(s, workspaceId, "chat", chat), event);
 }
 
+std::pair<Json, bool> directBotChat(Services& s, const std::string& workspaceId, const Json& bot,
+                                    const std::string& personId) {
+  std::string botId = bot.value("id", "");
+  for (const auto& existing : recordsWithMember(s, workspaceId, "chat", botId)) {
+    auto members = chatMembers(existing);
+    if (existing.value("kind", "") == "bot" &&
+        std::find(members.begin(), members.end(), personId) != members.end()) {
+      return {existing, false};
+    }
+  }
+  Json chat = {{"id", randomId("chat_")},
+               {"kind", "bot"},
+               {"title", bilingual(bot.value("name", ""))},
+               {"members", {botId, personId}}};
+  saveChat(s, workspaceId, chat, true);
+  return {chat, true};
+}
+
 bool validBotName(const std::string& name) {
   if (utf8Length(name) < 0) return false;
   auto cps = decode(name);

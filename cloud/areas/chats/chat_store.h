@@ -58,6 +58,10 @@ int64_t parseIsoTime(const std::string& text);
 
 // Stores a chat record and announces it as "chat.updated" (or "chat.created").
 void saveChat(Services& s, const std::string& workspaceId, const Json& chat, bool created);
+// The person's direct chat with the bot, made (and announced) when there is none yet; answers
+// the chat and whether it is new.
+std::pair<Json, bool> directBotChat(Services& s, const std::string& workspaceId, const Json& bot,
+                                    const std::string& personId);
 
 // A bot name: 1 to 16 characters, each a letter of any script, a digit 0-9, '_' or '-'.
 bool validBotName(const std::string& name);

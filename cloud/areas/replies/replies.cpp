@@ -168,8 +168,9 @@ ReplyEngine& replyEngine(Services& s) {
 
 void ReplyEngine::enqueue(ReplyJob job) {
   s_.pool.run([this, job = std::move(job)] {
+    ReplyOutcome outcome = ReplyOutcome::noted;
     try {
-      run(job);
+      outcome = run(job);
     } catch (const std::exception& e) {
       // A fault in one reply must never take the cloud down; the chat hears about it.
       std::cerr << "murra-cloud: reply fault: " << e.what() << std::endl;
@@ -179,6 +180,7 @@ void ReplyEngine::enqueue(ReplyJob job) {
       } catch (const std::exception&) {
       }
     }
+    if (job.onEnd) job.onEnd(outcome);
   });
 }
 
@@ -248,20 +250,22 @@ void ReplyEngine::refreshStatus(const std::string& workspaceId, const std::strin
   s_.hub.publish(workspaceId, events::botStatus(botId, status));
 }
 
-void ReplyEngine::note(const ReplyJob& job, const std::string& de, const std::string& en,
-                       const std::string& detail) {
-  if (!replyWanted(s_, job)) return;
+ReplyOutcome ReplyEngine::note(const ReplyJob& job, const std::string& de, const std::string& en,
+                               const std::string& detail) {
+  if (!replyWanted(s_, job)) return ReplyOutcome::dropped;
   Json message = {
       {"chatId", job.chatId}, {"author", "system"}, {"kind", "note"}, {"text", bilingual(de, en)}};
   if (!detail.empty()) message["detail"] = detail;
   Json stored = appendMessage(s_, job.workspaceId, message);
-  forgetIfOrphaned(s_, job, stored);
+  return forgetIfOrphaned(s_, job, stored) ? ReplyOutcome::dropped : ReplyOutcome::noted;
 }
 
-void ReplyEngine::run(const ReplyJob& job) {
+ReplyOutcome ReplyEngine::run(const ReplyJob& job) {
   auto bot = getRecord(s_, job.workspaceId, "bot", job.botId);
   auto chat = getRecord(s_, job.workspaceId, "chat", job.chatId);
-  if (!bot || !bot->is_object() || !chat || !chat->is_object() || !replyWanted(s_, job)) return;
+  if (!bot || !bot->is_object() || !chat || !chat->is_object() || !replyWanted(s_, job)) {
+    return ReplyOutcome::dropped;
+  }
   std::string name = bot->value("name", "Bot");
   std::string identifier = kDefaultModel;
   if (bot->contains("model") && (*bot)["model"].is_object()) {
@@ -269,29 +273,27 @@ void ReplyEngine::run(const ReplyJob& job) {
   }
   ModelId model = parseModelId(identifier);
   if (model.provider == "orvex") {
-    note(job,
-         name +
-             " antwortet nicht: Modelle über Orvex sind gerade nicht verfügbar. Wähle im "
-             "Steckbrief ein Modell mit eigenem Schlüssel.",
-         name +
-             " does not answer: models via Orvex are not available right now. Pick a model "
-             "with a key of your own in the profile.");
-    return;
+    return note(job,
+                name +
+                    " antwortet nicht: Modelle über Orvex sind gerade nicht verfügbar. Wähle im "
+                    "Steckbrief ein Modell mit eigenem Schlüssel.",
+                name +
+                    " does not answer: models via Orvex are not available right now. Pick a model "
+                    "with a key of your own in the profile.");
   }
   if (limitReached(s_, job.workspaceId)) {
-    note(job, name + " antwortet nicht: Das KI-Limit des Workspaces für diesen Monat ist erreicht.",
-         name + " does not answer: the workspace has reached its AI limit for this month.");
-    return;
+    return note(
+        job, name + " antwortet nicht: Das KI-Limit des Workspaces für diesen Monat ist erreicht.",
+        name + " does not answer: the workspace has reached its AI limit for this month.");
   }
   auto key = loadKey(s_, vault_, job.workspaceId, model.provider);
   if (!key) {
     std::string provider = model.provider == "anthropic" ? "Claude" : model.provider;
-    note(job,
-         name + " antwortet nicht: Im Workspace fehlt der Schlüssel für " + provider +
-             ". Inhaber und Admins hinterlegen ihn in den Einstellungen.",
-         name + " does not answer: the workspace has no key for " + provider +
-             ". Owners and admins add it in the settings.");
-    return;
+    return note(job,
+                name + " antwortet nicht: Im Workspace fehlt der Schlüssel für " + provider +
+                    ". Inhaber und Admins hinterlegen ihn in den Einstellungen.",
+                name + " does not answer: the workspace has no key for " + provider +
+                    ". Owners and admins add it in the settings.");
   }
 
   // The request: who the bot is, then the chat's recent history as alternating turns.
@@ -353,7 +355,7 @@ void ReplyEngine::run(const ReplyJob& job) {
     }
   }
   while (!turns.empty() && turns.front().role != "user") turns.erase(turns.begin());
-  if (turns.empty()) return;
+  if (turns.empty()) return ReplyOutcome::dropped;
 
   ModelRequest request{
       providerBaseUrl(settings_, model.provider, *key), model.model, system, std::move(turns), {}};
@@ -461,14 +463,14 @@ void ReplyEngine::run(const ReplyJob& job) {
   if (cancelled || !stillWanted()) {
     if (!reply.is_null()) deleteRecord(s_, job.workspaceId, "message", reply["id"]);
     setStatus(job.workspaceId, job.botId, false);
-    return;
+    return ReplyOutcome::dropped;
   }
   if (!reply.is_null()) {
     reply["text"] = bilingual(text);
     putRecord(s_, job.workspaceId, "message", reply, false);
     if (forgetIfOrphaned(s_, job, reply)) {
       setStatus(job.workspaceId, job.botId, false);
-      return;
+      return ReplyOutcome::dropped;
     }
     announceToChat(s_, job.workspaceId, job.chatId,
                    events::messageDone(reply["id"].get<std::string>(), text));
@@ -478,30 +480,32 @@ void ReplyEngine::run(const ReplyJob& job) {
   const std::string failedDe = name + " konnte nicht antworten: Der Anbieter meldete einen Fehler.";
   const std::string failedEn = name + " could not answer: the provider reported an error.";
   if (result.status == 0) {
-    note(job, name + " konnte nicht antworten: Der Anbieter war nicht erreichbar.",
-         name + " could not answer: the provider could not be reached.", result.error);
+    return note(job, name + " konnte nicht antworten: Der Anbieter war nicht erreichbar.",
+                name + " could not answer: the provider could not be reached.", result.error);
   } else if (result.status < 200 || result.status >= 300) {
-    note(job, failedDe, failedEn, errorDetail(result.status, result.body, key->secret));
+    return note(job, failedDe, failedEn, errorDetail(result.status, result.body, key->secret));
   } else if (!out.error.empty()) {
-    note(job, failedDe, failedEn, providerDetail(out.error, key->secret));
+    return note(job, failedDe, failedEn, providerDetail(out.error, key->secret));
   } else if (!out.finished) {
     std::string detail = !result.error.empty() ? result.error
                          : out.text.empty()    ? "The answer could not be read."
                                                : "The answer broke off.";
-    note(job,
-         name +
-             " konnte nicht zu Ende antworten: Die Antwort des Anbieters brach ab oder war "
-             "unlesbar.",
-         name + " could not finish: the provider's answer broke off or could not be read.", detail);
+    return note(job,
+                name +
+                    " konnte nicht zu Ende antworten: Die Antwort des Anbieters brach ab oder war "
+                    "unlesbar.",
+                name + " could not finish: the provider's answer broke off or could not be read.",
+                detail);
   } else if (capped) {
-    note(job,
-         name + " hat nach " + std::to_string(maxRounds) +
-             " Runden aufgehört, bevor die Aufgabe fertig war.",
-         name + " stopped after " + std::to_string(maxRounds) +
-             " rounds, before the task was done.");
+    return note(job,
+                name + " hat nach " + std::to_string(maxRounds) +
+                    " Runden aufgehört, bevor die Aufgabe fertig war.",
+                name + " stopped after " + std::to_string(maxRounds) +
+                    " rounds, before the task was done.");
   } else if (text.empty() && !toolRan) {
-    note(job, name + " hat eine leere Antwort bekommen.", name + " got an empty answer.");
+    return note(job, name + " hat eine leere Antwort bekommen.", name + " got an empty answer.");
   }
+  return ReplyOutcome::answered;
 }
 
 Area repliesArea(Services& s) {

@@ -6,6 +6,7 @@
 // and idle. A bot that cannot answer says why in a "note"; nothing here blocks the I/O loop.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,12 +18,18 @@
 
 namespace murra::cloud {
 
+// How a reply ended: the bot answered (or stopped at an approval card), a note said why it did
+// not, or it was dropped because its chat, its bot or the bot's place in the chat went away.
+enum class ReplyOutcome { answered, noted, dropped };
+
 struct ReplyJob {
   std::string workspaceId;
   std::string chatId;
   std::string botId;
   // A turn added after the chat's history (e.g. the outcome of the bot's approval request).
   std::string followUp;
+  // Told how the reply ended, on the worker thread (a routine's run reports its outcome).
+  std::function<void(ReplyOutcome)> onEnd = {};
 };
 
 class ReplyEngine {
@@ -46,10 +53,10 @@ class ReplyEngine {
   void refreshStatus(const std::string& workspaceId, const std::string& botId);
 
  private:
-  void run(const ReplyJob& job);
+  ReplyOutcome run(const ReplyJob& job);
   void setStatus(const std::string& workspaceId, const std::string& botId, bool working);
-  void note(const ReplyJob& job, const std::string& de, const std::string& en,
-            const std::string& detail = {});
+  ReplyOutcome note(const ReplyJob& job, const std::string& de, const std::string& en,
+                    const std::string& detail = {});
 
   Services& s_;
   const ModelSettings& settings_;

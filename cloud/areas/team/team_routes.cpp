@@ -10,6 +10,7 @@
 #include "areas/auth/access.h"
 #include "areas/chats/chat_store.h"
 #include "areas/records/records.h"
+#include "areas/routines/routines.h"
 #include "areas/team/invites.h"
 #include "core/area.h"
 #include "core/bootstrap_answer.h"
@@ -128,6 +129,8 @@ Response patchWorkspace(Services& s, Request& r) {
                     "Give at least one of name, timeZone, aiLimitEur, aiBlockEur, wakeModel.");
   }
   updateWorkspace(s, m.workspaceId, changes);
+  // Routines follow the workspace's clock: a new zone moves every planned time.
+  if (body.contains("timeZone")) replanRoutines(s, m.workspaceId);
   refresh(s, m.workspaceId);
   if (body.contains("aiLimitEur")) s.hub.publish(m.workspaceId, events::spendChanged());
   return jsonResponse({{"workspace", requireWorkspace(s, m.workspaceId)}});

@@ -167,7 +167,7 @@ export const removePhone = (bot: string) =>
 // Routines
 export const createRoutine = (fields: {
   botId: string;
-  chatId: string;
+  chatId?: string;
   title: string;
   prompt: string;
   kind: string;

@@ -1,7 +1,6 @@
 // The bots area: the bots list, a new bot, the bot screen and routines; and how a model
 // identifier reads, which other areas show.
-import type { Area } from '../../core/registry';
-import { lazyScreen } from '../../core/registry';
+import { lazyScreen, type Area } from '../../core/registry';
 import { BotsIcon, RoutineIcon } from '../../core/ui/icons';
 
 export const botsArea: Area = {
@@ -40,6 +39,7 @@ export const botsArea: Area = {
       sidebar: { label: { de: 'Routinen', en: 'Routines' } },
       underTab: 'more',
       goto: { label: { de: 'Routinen', en: 'Routines' } },
+      screen: lazyScreen(() => import('./routines/RoutinesScreen').then((m) => m.RoutinesScreen)),
     },
   ],
   actions: [
