@@ -6,7 +6,7 @@ import { thinking, alwaysOnBody } from './bot/abilities';
 import { maySave, profileChange, profileChanged, profileFrom } from './bot/profile-form';
 import { tabAddress, tabFromFragment } from './bot/tabs';
 import { chooseTemplate, initialForm, nameState, toSend, typeName } from './new-bot-form';
-import { describeSchedule } from './routines/describe-schedule';
+import { scheduleText as describeSchedule } from './routines/schedule-texts';
 import {
   addRule,
   botsSubtitle,

@@ -6,7 +6,7 @@ import { useSelect } from '../../core/store';
 import { useTranslate } from '../../core/text';
 import { Button, Field, Select, Sheet, TextArea, TextInput } from '../../core/ui';
 import { callTask, isValidNumber } from './calls-model';
-import { openBotChat } from './open-bot-chat';
+import { openBotChat } from '../../core/actions/open-bot-chat';
 import { sendMessage } from './operations';
 
 export const WHOM_MAX = 80;

@@ -50,4 +50,4 @@ export { GroupSheet } from './group-sheet';
 export { DeleteGroupDialog } from './DeleteGroupDialog';
 export { deleteGroup } from './groups';
 export { mayDeleteGroup } from './chats-model';
-export { openBotChat } from './open-bot-chat';
+export { openBotChat } from '../../core/actions/open-bot-chat';

@@ -14,7 +14,7 @@ import { positionOf, replaceAt } from '../../core/store/id-index';
 import { formatClock } from '../../core/format';
 import { showToast } from '../../core/toast/toast';
 
-export { openBotChat } from './open-bot-chat';
+export { openBotChat } from '../../core/actions/open-bot-chat';
 
 /** Messages per page of history. */
 export const PAGE_SIZE = 100;

@@ -17,7 +17,7 @@ import {
   Page,
   TabStrip,
 } from '../../../core/ui';
-import { openChatWith } from './open-chat';
+import { openBotChat } from '../../../core/actions/open-bot-chat';
 import { deleteBot, togglePin } from '../actions';
 import { AppLink } from '../AppLink';
 import { computerOf, personShortName } from '../rules';
@@ -72,7 +72,7 @@ export function BotScreen({ params }: ScreenProps) {
   const Panel = entry.Panel;
 
   const openChat = async () => {
-    const chatId = await openChatWith(bot.id);
+    const chatId = await openBotChat(bot.id);
     if (chatId) navigate(`/chat/${encodeURIComponent(chatId)}`);
   };
   const remove = () => {

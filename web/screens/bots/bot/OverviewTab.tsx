@@ -5,7 +5,7 @@ import { useTranslate } from '../../../core/text';
 import { Button, Section, Switch } from '../../../core/ui';
 import { updateBot } from '../actions';
 import { AppLink } from '../AppLink';
-import { describeSchedule } from '../routines/describe-schedule';
+import { scheduleText } from '../routines/schedule-texts';
 import { FollowupsList } from '../facet-tabs';
 import { computerOf, mayManage } from '../rules';
 import { alwaysOnBody, computerAbility, phoneAbility, thinking, type Ability } from './abilities';
@@ -125,7 +125,7 @@ export function OverviewTab({ bot, goTo }: TabPanelProps) {
                     {t(r.title)}
                   </span>
                   <span class="bot-routine__when">
-                    {t(r.enabled ? describeSchedule(r) : tx.paused)}
+                    {t(r.enabled ? scheduleText(r) : tx.paused)}
                   </span>
                 </li>
               ))}

@@ -1,9 +1,8 @@
 // The routine dialog, a side sheet: a new routine (with its bot and result chat) or an existing
 // one's name, task and schedule. Its fields are set afresh each time it opens.
 import { useEffect, useState } from 'preact/hooks';
-import { describeError, endpoints } from '../../../core/api';
-import { directBotChat, get, shallowEqual, upsertChat, useSelect } from '../../../core/store';
-import { showToast } from '../../../core/toast/toast';
+import { openBotChat } from '../../../core/actions/open-bot-chat';
+import { get, shallowEqual, useSelect } from '../../../core/store';
 import type { Routine } from '../../../core/store/types';
 import { useTranslate } from '../../../core/text';
 import { Button, Field, Segmented, Select, Sheet, TextArea, TextInput } from '../../../core/ui';
@@ -26,29 +25,13 @@ import {
 } from './schedule-texts';
 import { groupOption, routineTexts as x } from './texts';
 
-const chatNotOpened = {
-  de: 'Der Chat ließ sich nicht öffnen.',
-  en: 'The chat could not be opened.',
-};
-
 /** Monday first, Sunday last. */
 const WEEKDAY_ORDER = [1, 2, 3, 4, 5, 6, 0];
 
 /** For a new routine, the chat its results go to; undefined when none could be opened. */
 async function resultChat(fields: DialogFields): Promise<string | undefined> {
   if (fields.chatId) return fields.chatId;
-  const direct = directBotChat(get(), fields.botId);
-  if (direct) return direct.id;
-  // As the chat screen opens a bot chat (its module cannot be reached from here without a cycle).
-  try {
-    const answer = await endpoints.openBotChatCall(fields.botId);
-    if (!answer?.chat || typeof answer.chat.id !== 'string') throw new Error('answer without chat');
-    upsertChat(answer.chat);
-    return answer.chat.id;
-  } catch (error) {
-    showToast(describeError(error, chatNotOpened));
-    return undefined;
-  }
+  return (await openBotChat(fields.botId)) ?? undefined;
 }
 
 export function RoutineDialog(props: {

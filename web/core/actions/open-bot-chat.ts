@@ -1,13 +1,13 @@
-// My direct chat with the bot, made at the service when there is none yet. The chats area
-// has the same operation; reaching it from here would tie the two areas in a circle.
-import { describeError, endpoints } from '../../../core/api';
-import { directBotChat, get, upsertChat } from '../../../core/store';
-import { showToast } from '../../../core/toast/toast';
+// My direct chat with a bot, created at the service when there is none yet. Several screens
+// open it (the sidebar, home, the bot screen, calls, routines), so it lives beside them all.
+import { describeError, endpoints } from '../api';
+import { directBotChat, get, upsertChat } from '../store';
+import { showToast } from '../toast/toast';
 
 const notOpened = { de: 'Der Chat ließ sich nicht öffnen.', en: 'The chat could not be opened.' };
 
 /** Resolves to the chat id, or null after showing why the chat could not be opened. */
-export async function openChatWith(botId: string): Promise<string | null> {
+export async function openBotChat(botId: string): Promise<string | null> {
   const existing = directBotChat(get(), botId);
   if (existing) return existing.id;
   try {
