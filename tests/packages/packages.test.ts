@@ -206,8 +206,11 @@ describe('the installed service and app', () => {
         fetch(`http://127.0.0.1:${port}/`)
           .then((r) => r.ok)
           .catch(() => false),
-      { timeout: 30000, what: `the installed murra-cloud to answer (log: ${log})` },
-    );
+      { timeout: 30000, what: 'the installed murra-cloud to answer' },
+    ).catch((error: Error) => {
+      error.message += `\n--- murra-cloud ---\n${log}`;
+      throw error;
+    });
   });
   afterAll(async () => {
     if (service && service.exitCode === null) {
