@@ -153,7 +153,10 @@ describe('team, settings and More in the desktop app', () => {
     expect(zones.length).toBeGreaterThan(300);
     const refused: string[] = [];
     for (const timeZone of zones) {
-      const answer = await cloud.call(owner, 'PATCH', '/api/workspace', { timeZone });
+      // Once more when the cloud closed a kept-alive connection just as it was reused (the
+      // change is idempotent).
+      const patch = () => cloud.call(owner, 'PATCH', '/api/workspace', { timeZone });
+      const answer = await patch().catch(patch);
       if (answer.status !== 200) refused.push(timeZone);
     }
     expect(refused).toEqual([]);
