@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup web native build run test bench lint format clean release
+.PHONY: all setup web native build run test bench lint format clean release install package test-packages
 
 all: build
 
@@ -33,6 +33,20 @@ test: build
 release:
 	./scripts/release
 
+# Both programs below PREFIX, from the optimised build without test hooks (build-package/).
+PREFIX ?= /usr/local
+install: web
+	./scripts/package install $(PREFIX)
+
+# The Debian packages orvex-murra and murra-cloud in dist/ (CPack, test hooks off).
+package: web
+	./scripts/package deb
+
+# The packages unpacked, checked (lintian, systemd-analyze) and started; not part of `make test`
+# because it builds the whole product a second time.
+test-packages: package
+	npx vitest run --config tests/packages/vitest.config.ts
+
 bench: build
 	./scripts/bench
 
@@ -44,4 +58,4 @@ format: setup
 	npx prettier --write . >/dev/null
 
 clean:
-	rm -rf $(BUILD_DIR) web/dist
+	rm -rf $(BUILD_DIR) build-package web/dist

@@ -1,13 +1,12 @@
 // One message exchange in the real desktop binary: the page sends to a real local cloud
 // (reached at the compiled-in service address through a small forwarding server), shows the
 // message, and the bot's answer from a fake model server on loopback streams into the chat.
-import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { TestCloud, type Account } from '../support/cloud';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
 import { showSignedIn, withApp } from './harness';
+import { forwardService, type ServiceForward } from './service';
 
-const SERVICE_PORT = 8787;
 const KEY = 'sk-ant-desktop-chat-1';
 const REPLY = 'Gern, ich fange gleich an.';
 
@@ -15,40 +14,7 @@ let model: FakeModelServer;
 let cloud: TestCloud;
 let ada: Account;
 let chatId: string;
-let service: Server;
-
-function forwardTo(upstreamPort: number): Promise<Server> {
-  const server = createServer((req, res) => {
-    const upstream = request(
-      {
-        host: '127.0.0.1',
-        port: upstreamPort,
-        method: req.method,
-        path: req.url ?? '/',
-        headers: req.headers,
-      },
-      (answer) => {
-        res.writeHead(answer.statusCode ?? 502, answer.headers);
-        answer.pipe(res);
-      },
-    );
-    upstream.on('error', () => res.destroy());
-    req.pipe(upstream);
-  });
-  // Other suites use the service port too: wait for it for up to five minutes.
-  const listen = () =>
-    new Promise<boolean>((done) => {
-      server.once('error', () => done(false));
-      server.listen(SERVICE_PORT, '127.0.0.1', () => done(true));
-    });
-  return (async () => {
-    for (let tries = 0; !(await listen()); tries++) {
-      if (tries > 300) throw new Error(`port ${SERVICE_PORT} stays in use`);
-      await new Promise((r) => setTimeout(r, 1000));
-    }
-    return server;
-  })();
-}
+let service: ServiceForward;
 
 beforeAll(async () => {
   model = await startFakeModel({
@@ -67,13 +33,10 @@ beforeAll(async () => {
   });
   expect(made.status).toBe(201);
   chatId = made.body.chat.id;
-  service = await forwardTo(Number(new URL(cloud.url).port));
+  service = await forwardService(cloud.port);
 }, 400_000);
 afterAll(async () => {
-  if (service) {
-    service.closeAllConnections();
-    await new Promise((done) => service.close(done));
-  }
+  await service?.close();
   await cloud?.dispose();
   await model?.close();
 });

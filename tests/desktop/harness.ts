@@ -181,6 +181,8 @@ export async function showSignedIn(
 }
 
 export interface AppOptions {
+  /** The program to run instead of the build folder's (e.g. an installed copy). */
+  binary?: string;
   /** Extra environment for the app (and its driver); a function receives the temporary HOME. */
   env?: Record<string, string> | ((home: string) => Record<string, string>);
   /** Run in this HOME (kept afterwards) instead of a fresh temporary one, e.g. to restart. */
@@ -197,7 +199,7 @@ export async function withApp<T>(
   fn: (app: AppSession) => Promise<T>,
   options: AppOptions = {},
 ): Promise<T> {
-  const binary = appBinary();
+  const binary = options.binary ?? appBinary();
   if (!existsSync(binary)) throw new Error(`${binary} is missing; build the shell first`);
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'murra-desktop-'));
   for (const dir of ['.config', '.cache', '.local/share'])
