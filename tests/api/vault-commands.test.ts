@@ -81,12 +81,24 @@ function scriptCommand(command: string) {
       : { calls: [{ name: 'run_command', arguments: { command }, id: `c${seq}` }] };
 }
 
-/** Sends `text` (or nothing) and waits until the bot is idle; answers what it saw and did. */
+/**
+ * Sends `text` (or nothing) and waits until the chat's bot has worked and rests again: idle, or
+ * waiting on a card it posted.
+ * Answers what it saw and did.
+ */
 async function reply(chat: Json, send: () => Promise<unknown>) {
   const events = await cloud.events(ada);
   const before = model.completions().length;
   await send();
-  await events.waitFor((e) => e.type === 'bot.status' && e.status === 'idle', 60000);
+  const members = chat.members as string[];
+  const mine = (e: Json) => e.type === 'bot.status' && members.includes(e.botId as string);
+  const rests = (e: Json) => e.status === 'idle' || e.status === 'waiting';
+  // A rest counts once the bot has been at work since the send.
+  await events.waitFor((e) => {
+    if (!mine(e) || !rests(e)) return false;
+    const seen = events.events as Json[];
+    return seen.slice(0, seen.indexOf(e)).some((x) => mine(x) && !rests(x));
+  }, 60000);
   events.close();
   const requests = model.completions().slice(before);
   const output = events.events.filter(
