@@ -29,6 +29,45 @@ CREATE TABLE ai_usage (
   at INTEGER NOT NULL
 );
 CREATE INDEX ai_usage_by_month ON ai_usage (workspace_id, month);
+)SQL"},
+          // Running totals, kept by a trigger on every booked use: the limit check before each
+          // reply and the month's figures then read a few rows instead of every use.
+          {"spend", 2, R"SQL(
+CREATE TABLE ai_usage_sums (
+  workspace_id TEXT NOT NULL,
+  month TEXT NOT NULL,
+  bot_id TEXT NOT NULL,
+  provider TEXT NOT NULL,
+  model TEXT NOT NULL,
+  eur REAL NOT NULL,
+  priced INTEGER NOT NULL,
+  tokens INTEGER NOT NULL,
+  unpriced_tokens INTEGER NOT NULL,
+  PRIMARY KEY (workspace_id, month, bot_id, provider, model)
+) WITHOUT ROWID;
+CREATE TABLE ai_usage_months (
+  workspace_id TEXT NOT NULL,
+  month TEXT NOT NULL,
+  eur REAL NOT NULL,
+  PRIMARY KEY (workspace_id, month)
+) WITHOUT ROWID;
+INSERT INTO ai_usage_sums
+  SELECT workspace_id, month, bot_id, provider, model, COALESCE(SUM(eur), 0), COUNT(eur),
+         SUM(input_tokens + output_tokens),
+         SUM(CASE WHEN eur IS NULL THEN input_tokens + output_tokens ELSE 0 END)
+  FROM ai_usage GROUP BY workspace_id, month, bot_id, provider, model;
+INSERT INTO ai_usage_months
+  SELECT workspace_id, month, COALESCE(SUM(eur), 0) FROM ai_usage GROUP BY workspace_id, month;
+CREATE TRIGGER ai_usage_summed AFTER INSERT ON ai_usage BEGIN
+  INSERT INTO ai_usage_sums VALUES (
+    NEW.workspace_id, NEW.month, NEW.bot_id, NEW.provider, NEW.model, COALESCE(NEW.eur, 0),
+    NEW.eur IS NOT NULL, NEW.input_tokens + NEW.output_tokens,
+    CASE WHEN NEW.eur IS NULL THEN NEW.input_tokens + NEW.output_tokens ELSE 0 END)
+  ON CONFLICT DO UPDATE SET eur = eur + excluded.eur, priced = priced + excluded.priced,
+    tokens = tokens + excluded.tokens, unpriced_tokens = unpriced_tokens + excluded.unpriced_tokens;
+  INSERT INTO ai_usage_months VALUES (NEW.workspace_id, NEW.month, COALESCE(NEW.eur, 0))
+  ON CONFLICT DO UPDATE SET eur = eur + excluded.eur;
+END;
 )SQL"}};
 }
 
@@ -76,9 +115,8 @@ void bookUsage(Services& s, const ModelSettings& settings, const std::string& wo
 }
 
 double spentThisMonth(Services& s, const std::string& workspaceId) {
-  auto row = s.db->queryOne(
-      "SELECT COALESCE(SUM(eur), 0) FROM ai_usage WHERE workspace_id = ? AND month = ?",
-      {workspaceId, currentMonth(s, workspaceId)});
+  auto row = s.db->queryOne("SELECT eur FROM ai_usage_months WHERE workspace_id = ? AND month = ?",
+                            {workspaceId, currentMonth(s, workspaceId)});
   return row ? row->real(0) : 0.0;
 }
 
@@ -109,17 +147,16 @@ Json spendAnswer(Services& s, const std::string& workspaceId) {
   answer.erase("ok");
   answer["month"] = month;
   auto unpriced = s.db->queryOne(
-      "SELECT COALESCE(SUM(input_tokens + output_tokens), 0) FROM ai_usage"
-      " WHERE workspace_id = ? AND month = ? AND eur IS NULL",
+      "SELECT COALESCE(SUM(unpriced_tokens), 0) FROM ai_usage_sums"
+      " WHERE workspace_id = ? AND month = ?",
       {workspaceId, month});
   answer["unpricedTokens"] = unpriced ? unpriced->integer(0) : 0;
   // A bot's or model's amount is null when none of its use was priced.
   Json bots = Json::array();
-  for (auto& row :
-       s.db->query("SELECT bot_id, SUM(eur), COUNT(eur), SUM(input_tokens + output_tokens),"
-                   " MAX(rowid) FROM ai_usage WHERE workspace_id = ? AND month = ? GROUP BY bot_id"
-                   " ORDER BY SUM(COALESCE(eur, 0)) DESC, SUM(input_tokens + output_tokens) DESC",
-                   {workspaceId, month})) {
+  for (auto& row : s.db->query("SELECT bot_id, SUM(eur), SUM(priced), SUM(tokens)"
+                               " FROM ai_usage_sums WHERE workspace_id = ? AND month = ?"
+                               " GROUP BY bot_id ORDER BY SUM(eur) DESC, SUM(tokens) DESC",
+                               {workspaceId, month})) {
     auto bot = getRecord(s, workspaceId, "bot", row.text(0));
     bots.push_back(
         {{"botId", row.text(0)},
@@ -129,11 +166,10 @@ Json spendAnswer(Services& s, const std::string& workspaceId) {
   }
   answer["bots"] = bots;
   Json models = Json::array();
-  for (auto& row :
-       s.db->query("SELECT provider, model, SUM(eur), COUNT(eur), SUM(input_tokens + output_tokens)"
-                   " FROM ai_usage WHERE workspace_id = ? AND month = ? GROUP BY provider, model"
-                   " ORDER BY SUM(COALESCE(eur, 0)) DESC, SUM(input_tokens + output_tokens) DESC",
-                   {workspaceId, month})) {
+  for (auto& row : s.db->query("SELECT provider, model, SUM(eur), SUM(priced), SUM(tokens)"
+                               " FROM ai_usage_sums WHERE workspace_id = ? AND month = ?"
+                               " GROUP BY provider, model ORDER BY SUM(eur) DESC, SUM(tokens) DESC",
+                               {workspaceId, month})) {
     models.push_back({{"provider", row.text(0)},
                       {"model", row.text(1)},
                       {"eur", row.integer(3) > 0 ? money(row.real(2)) : Json(nullptr)},

@@ -68,3 +68,7 @@ export {
   readModelId,
 } from './model-names';
 export type { ClaudeModel, ModelId } from './model-names';
+
+// Parts of the bot's work that the chat's details panel shows.
+export { FollowupsBlock } from './memory/FollowupsBlock';
+export { RoutineLine } from './routines/RoutineLine';

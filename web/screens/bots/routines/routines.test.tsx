@@ -7,6 +7,7 @@ import type { Bot, Routine } from '../../../core/store/types';
 import { jsonAnswer, testBot, testWorkspace } from '../../../core/testing/fixtures';
 import { clearToast } from '../../../core/toast/toast';
 import { RoutineDialog } from './RoutineDialog';
+import { RoutineLine } from './RoutineLine';
 import { RoutinesScreen } from './RoutinesScreen';
 
 const nova: Bot = { ...testBot('b1', 'Nova'), statusText: { de: '', en: '' } };
@@ -195,5 +196,26 @@ describe('routines screen', () => {
     fireEvent.click(item);
     await waitFor(() => expect(get().toast?.text.de).toBe('„Briefing“ läuft.'));
     expect(seen).toEqual(['POST /api/routines/rt1/run ']);
+  });
+});
+
+describe('routine line of the chat details', () => {
+  it.each([
+    ['waits for its run', 'running', true],
+    ['runs now', null, false],
+  ] as const)('%s: Run now disabled is %s', (_what, lastStatus, disabled) => {
+    seed([routine({ lastStatus })]);
+    render(<RoutineLine routine={get().routines[0]} />);
+    const button = screen.getByRole('button', { name: 'Jetzt ausführen' }) as HTMLButtonElement;
+    expect(button.disabled).toBe(disabled);
+    expect(screen.getByText('Täglich um 08:00')).toBeTruthy();
+  });
+
+  it('pauses through its switch named by the title', async () => {
+    seed([routine()]);
+    const seen = answers(jsonAnswer({}));
+    render(<RoutineLine routine={get().routines[0]} />);
+    fireEvent.click(screen.getByRole('switch', { name: 'Briefing an' }));
+    await waitFor(() => expect(seen).toEqual(['PATCH /api/routines/rt1 {"enabled":false}']));
   });
 });

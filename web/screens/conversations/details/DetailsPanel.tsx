@@ -24,6 +24,7 @@ import {
   type Pane,
 } from './panes';
 import { detailTexts as d } from './texts';
+import { FollowupsBlock, RoutineLine } from '../../bots';
 import { ComputerLiveView } from '../../computers';
 import { mayDeleteGroup } from '../chats-model';
 import './details.css';
@@ -164,6 +165,7 @@ function BotPane({ bot, computers }: { bot: Bot; computers: readonly Computer[] 
           </div>
         </div>
       ) : null}
+      <FollowupsBlock botId={bot.id} />
       <section class="dt-block">
         <h3 class="dt-block__head">
           {t(d.routines)}
@@ -172,9 +174,7 @@ function BotPane({ bot, computers }: { bot: Bot; computers: readonly Computer[] 
         {routines.length ? (
           <ul class="dt-list">
             {routines.map((r) => (
-              <li key={r.id} class="dt-list__item">
-                {t(r.title)}
-              </li>
+              <RoutineLine key={r.id} routine={r} />
             ))}
           </ul>
         ) : (
