@@ -1,7 +1,7 @@
 // Figures of the spend month with 100,000 uses booked this month across 200 bots and 20 models.
 // (1) GET /api/spend as the owner, time to the last byte over one kept-alive connection, beside
 // GET /api/orvex-ai on the same cloud as the floor. (2) The limit check the cloud runs before each
-// reply (the workspace's zone, its limit and the month's sum), run by sqlite3 on a copy of the
+// reply (the workspace's zone, its limit and the month's running total), run by sqlite3 on a copy of the
 // database, beside the same statements for an empty month. Run by bench/spend.sh; it reports
 // figures and never fails on them.
 import { spawnSync } from 'node:child_process';
@@ -114,7 +114,7 @@ function checkFigures(database: string, workspaceId: string, month: string) {
     [
       `SELECT time_zone FROM workspaces WHERE id = ${sql(workspaceId)};`,
       `SELECT ai_limit_eur FROM workspaces WHERE id = ${sql(workspaceId)};`,
-      `SELECT COALESCE(SUM(eur), 0) FROM ai_usage WHERE workspace_id = ${sql(workspaceId)}` +
+      `SELECT eur FROM ai_usage_months WHERE workspace_id = ${sql(workspaceId)}` +
         ` AND month = ${sql(m)};`,
     ].join('\n');
   const script = ['.timer on'];
