@@ -79,9 +79,10 @@ async function open(path: string, theme: 'light' | 'dark'): Promise<Page> {
   return session.page;
 }
 
-const paneNames = (page: Page) => page.locator('.ch-details [role="radio"]').allInnerTexts();
-const pane = (page: Page, name: string) =>
-  page.locator('.ch-details [role="radio"]', { hasText: name }).click();
+// The panel's own pane switch, not a switch inside a pane (the live view has one).
+const paneSwitch = '.ch-details .dt-panel > [role="radiogroup"] [role="radio"]';
+const paneNames = (page: Page) => page.locator(paneSwitch).allInnerTexts();
+const pane = (page: Page, name: string) => page.locator(paneSwitch, { hasText: name }).click();
 
 function shoot(page: Page, name: string) {
   mkdirSync(shots, { recursive: true });
