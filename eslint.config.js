@@ -14,7 +14,9 @@ const areas = readdirSync(web('screens'), { withFileTypes: true })
 const areaEntry = web('screens/*/index.ts');
 const zones = [
   {
-    target: ['store', 'api', 'events', 'ui', 'text', 'format', 'actions'].map((dir) => web(`core/${dir}`)),
+    target: ['store', 'api', 'events', 'ui', 'text', 'format', 'actions'].map((dir) =>
+      web(`core/${dir}`),
+    ),
     from: [web('screens'), web('core/home')],
     message: 'The foundation never imports a screen.',
   },
