@@ -154,8 +154,9 @@ describe('changing and deleting', () => {
     const kept = (await create(member, { botIds: ['bot_ray', 'bot_kim'] })).body.entry;
     expect((await cloud.call(owner, 'DELETE', '/api/bots/bot_ray')).status).toBe(200);
     await stream.waitFor((e) => stream.events.indexOf(e) >= from && e.type === 'bot.deleted');
-    const changes = stream.events.slice(from).filter((e) => e.type === 'vault.changed');
-    expect(changes.length).toBeGreaterThanOrEqual(2);
+    // The entries' change may be announced just after the bot's deletion.
+    const changes = () => stream.events.slice(from).filter((e) => e.type === 'vault.changed');
+    await stream.waitFor(() => changes().length >= 2);
     const entries = await listed();
     expect(entries.find((e) => e.id === kept.id)!.botIds).toEqual(['bot_kim']);
     expect(entries.some((e) => (e.botIds as string[]).includes('bot_ray'))).toBe(false);

@@ -70,5 +70,4 @@ export {
 export type { ClaudeModel, ModelId } from './model-names';
 
 // Parts of the bot's work that the chat's details panel shows.
-export { FollowupsBlock } from './memory/FollowupsBlock';
-export { RoutineLine } from './routines/RoutineLine';
+export { FollowupsBlock, RoutineLine } from './details-slots';
