@@ -43,7 +43,21 @@ export function onLocationChange(listener: () => void): () => void {
 /** The current location; the component re-renders when it changes. */
 export function useLocation(): Place {
   const [place, setPlace] = useState(here);
-  useEffect(() => onLocationChange(() => setPlace(here())), []);
+  useEffect(() => {
+    const update = () =>
+      setPlace((shown) => {
+        const now = here();
+        const same =
+          now.path === shown.path &&
+          now.hash === shown.hash &&
+          now.query.toString() === shown.query.toString();
+        return same ? shown : now;
+      });
+    const stop = onLocationChange(update);
+    // A navigation between the first render and this subscription would otherwise be missed.
+    update();
+    return stop;
+  }, []);
   return place;
 }
 
