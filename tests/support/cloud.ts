@@ -126,11 +126,22 @@ export class TestCloud {
     const sent: Record<string, string> = callerHeaders(who);
     if (body !== undefined) sent['content-type'] = 'application/json';
     Object.assign(sent, headers);
-    const response = await fetch(this.url + path, {
-      method,
-      headers: sent,
-      body: body === undefined ? undefined : typeof body === 'string' ? body : JSON.stringify(body),
-    });
+    const send = () =>
+      fetch(this.url + path, {
+        method,
+        headers: sent,
+        body:
+          body === undefined ? undefined : typeof body === 'string' ? body : JSON.stringify(body),
+      });
+    let response: Response;
+    try {
+      response = await send();
+    } catch (error) {
+      // The cloud may close an idle kept-alive connection just as the client reuses it; the
+      // request then never reached it, and one new connection settles it.
+      if ((error as { cause?: { code?: string } }).cause?.code !== 'UND_ERR_SOCKET') throw error;
+      response = await send();
+    }
     const text = await response.text();
     let parsed: unknown = null;
     try {
