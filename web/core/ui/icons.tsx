@@ -1,9 +1,10 @@
 // The app's line icons, drawn in the current text colour; decorative unless labelled by their parent.
 import type { JSX } from 'preact';
 
-type IconProps = { size?: number } & JSX.SVGAttributes<SVGSVGElement>;
+export type IconProps = { size?: number } & JSX.SVGAttributes<SVGSVGElement>;
 
-function Icon({
+/** The frame every line icon is drawn in; an area's own icons use it too. */
+export function Icon({
   size = 16,
   children,
   ...rest

@@ -1,26 +1,5 @@
 // Line icons only the computer screens use.
-import type { JSX } from 'preact';
-
-type IconProps = { size?: number };
-
-function Icon({ size = 16, children }: IconProps & { children: JSX.Element | JSX.Element[] }) {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      stroke-width={2}
-      stroke-linecap="round"
-      stroke-linejoin="round"
-      aria-hidden="true"
-      focusable="false"
-    >
-      {children}
-    </svg>
-  );
-}
+import { Icon, type IconProps } from '../../core/ui/icons';
 
 export const TerminalIcon = (p: IconProps) => (
   <Icon {...p}>
