@@ -241,8 +241,14 @@ describe('connecting this PC in the app', () => {
         expect(output).not.toContain('output line 1\n');
         expect(await dialogText(app)).toContain('Docker konnte den Runner nicht bauen');
 
-        // Tried again with a slow good build, and left in the background: a toast ends it.
-        writeFileSync(join(state, 'build-script'), 'echo "#5 [1/7] FROM base"\nsleep 10\n');
+        // Tried again with a good build that waits for the test, and left in the background: a
+        // toast ends it. The build ends only once the dialog is gone; a build that ended while the
+        // dialog was still open would rightly show its outcome there instead of a toast.
+        const release = join(state, 'release-build');
+        writeFileSync(
+          join(state, 'build-script'),
+          `echo "#5 [1/7] FROM base"\nwhile [ ! -e '${release}' ]; do sleep 0.2; done\n`,
+        );
         await click(app, `//button[normalize-space()='Erneut versuchen']`);
         await app.waitForPage(
           `document.querySelector('[role="dialog"]')?.textContent.includes('Baut den Runner')`,
@@ -250,6 +256,7 @@ describe('connecting this PC in the app', () => {
         );
         await click(app, `//button[normalize-space()='Im Hintergrund weiter']`);
         await app.waitForPage(`document.querySelector('[role="dialog"]') === null`, 5000);
+        writeFileSync(release, '');
         await app
           .waitForPage(
             `document.body.textContent.includes('Der Runner von „Zweiter“ läuft auf diesem PC.')`,
