@@ -7,7 +7,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup web native build run test bench lint format clean release install package test-packages
+.PHONY: all setup web native build run test bench lint format clean release install package test-packages \
+	test-containers
 
 all: build
 
@@ -46,6 +47,12 @@ package: web
 # because it builds the whole product a second time.
 test-packages: package
 	npx vitest run --config tests/packages/vitest.config.ts
+
+# The runner in a real podman container, set up by the app's runner commands and connected to
+# the local cloud. Needs root; the first run installs podman, runc and debootstrap and makes the
+# base image from Debian (about 10 minutes, 1 GB, kept for later runs). Not part of `make test`.
+test-containers: build
+	./scripts/test-containers
 
 bench: build
 	./scripts/bench
