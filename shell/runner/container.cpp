@@ -69,7 +69,11 @@ std::optional<std::pair<std::string, std::string>> parseLocal(std::string_view l
   if (!name.starts_with(containerPrefix)) return std::nullopt;
   const std::string_view id = name.substr(containerPrefix.size());
   if (!validComputerId(id)) return std::nullopt;
-  const std::string state = toLowerAscii(trim(line.substr(tab + 1)));
+  std::string state = toLowerAscii(trim(line.substr(tab + 1)));
+  // podman 4 answers `{{.State}}` with its status sentence ("Up 5 seconds ago", "Exited (0) 2
+  // minutes ago"); the page gets the state word docker gives.
+  if (state == "up" || state.starts_with("up ")) state = "running";
+  if (state.starts_with("exited (")) state = "exited";
   return std::pair{std::string(id), cutChars(utf8Lossy(state), 20)};
 }
 

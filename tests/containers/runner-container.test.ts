@@ -237,13 +237,18 @@ describe('a runner container set up by the app', () => {
 
   it('stops at once on the engine stop and comes back on resume', async () => {
     const began = Date.now();
-    const stopped = await podman('stop', containerName());
-    const took = Date.now() - began;
-    expect(stopped.code).toBe(0);
-    // The runner ended on SIGTERM itself: no kill at the engine's ten-second deadline.
-    const exit = await podman('inspect', '--format', '{{.State.ExitCode}}', containerName());
-    expect(Number(exit.stdout.trim())).not.toBe(137);
-    expect(took).toBeLessThan(3000);
+    expect((await podman('stop', containerName())).code).toBe(0);
+    // The runner ended on SIGTERM itself, soon: not killed at the engine's ten-second deadline.
+    // Its end is read from the engine, so the engine's own clean-up afterwards does not count.
+    const ended = await podman(
+      'inspect',
+      '--format',
+      '{{.State.ExitCode}} {{.State.FinishedAt.UnixMilli}}',
+      containerName(),
+    );
+    const [exitCode, finishedAt] = ended.stdout.trim().split(' ').map(Number);
+    expect(exitCode).not.toBe(137);
+    expect(finishedAt - began).toBeLessThan(3000);
     expect((await invoke('runner_local')).ok).toContainEqual([computerId, 'exited']);
 
     const since = new Date(Date.now() - 1000).toISOString();
