@@ -8,10 +8,12 @@
 // - the resident memory of the cloud holding 1,000 open event streams;
 // - the delay from a change to its event on all of them, read by raw sockets, beside the same
 //   fan-out by the loopback floor.
+// Each bootstrap figure is also given as CPU time (the scheduler's count for the cloud's
+// threads, and for the floors' processes), which a loaded machine stretches far less.
 // Run by bench/cloud.sh (which builds the SQL floor and passes it in MURRA_BENCH_SQL_FLOOR and
 // the bundled loopback floor in MURRA_BENCH_LOOPBACK_FLOOR); it reports and never fails on them.
 import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import type net from 'node:net';
 import { TestCloud, type Account, type RecordKind } from '../tests/support/cloud';
@@ -36,6 +38,20 @@ function residentMb(pid: number): number {
 }
 
 const ms = (value: number) => `${value.toFixed(1)} ms`;
+
+/** CPU time of all threads of a process so far, in ms (from the scheduler, in nanoseconds):
+ * the work a process did, which a loaded machine stretches far less than the wall clock. */
+function cpuMs(pid: number): number {
+  let total = 0;
+  for (const task of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      total += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+    } catch {
+      // a thread that ended meanwhile
+    }
+  }
+  return total / 1e6;
+}
 
 async function bulk(cloud: TestCloud, workspaceId: string, kind: RecordKind, records: object[]) {
   for (let i = 0; i < records.length; i += 2000) {
@@ -115,11 +131,11 @@ class SqlFloor {
     this.lines = createInterface({ input: this.child.stdout })[Symbol.asyncIterator]();
   }
 
-  async run(workspaceId: string, personId: string): Promise<{ ms: number; rows: number }> {
+  async run(workspaceId: string, personId: string): Promise<{ ms: number; cpuMs: number }> {
     this.child.stdin.write(`${workspaceId} ${personId}\n`);
     const { value } = await this.lines.next();
-    const [time, rows] = String(value).split(' ').map(Number);
-    return { ms: time, rows };
+    const [time, , , cpu] = String(value).split(' ').map(Number);
+    return { ms: time, cpuMs: cpu };
   }
 
   end(): void {
@@ -128,10 +144,12 @@ class SqlFloor {
 }
 
 /** The loopback floor server as its own process; resolves with its port. */
-async function startLoopbackFloor(script: string): Promise<{ port: number; stop: () => void }> {
+async function startLoopbackFloor(
+  script: string,
+): Promise<{ port: number; pid: number; stop: () => void }> {
   const child = spawn(process.execPath, [script]);
   const first = await createInterface({ input: child.stdout })[Symbol.asyncIterator]().next();
-  return { port: Number(first.value), stop: () => child.kill() };
+  return { port: Number(first.value), pid: child.pid!, stop: () => child.kill() };
 }
 
 async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
@@ -150,7 +168,10 @@ async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
     first: [] as number[],
     last: [] as number[],
     sql: [] as number[],
+    cpu: [] as number[],
+    sqlCpu: [] as number[],
     wire: [] as number[],
+    wireCpu: [] as number[],
     parse: [] as number[],
     bytes: 0,
   }));
@@ -170,8 +191,10 @@ async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
       // The three measurements in a rotating order, so none is always first after a pause.
       const steps = [
         async () => {
+          const cpuBefore = cpuMs(cloud.pid()!);
           const a = await cloudClient.send('GET', '/api/bootstrap', headers(size.owner));
           if (!warm) return;
+          results[i].cpu.push(cpuMs(cloud.pid()!) - cpuBefore);
           results[i].first.push(a.firstByteMs);
           results[i].last.push(a.lastByteMs);
           const parseStarted = performance.now();
@@ -180,11 +203,16 @@ async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
         },
         async () => {
           const f = await sqlFloor.run(size.owner.workspaceId, size.owner.personId);
-          if (warm) results[i].sql.push(f.ms);
+          if (!warm) return;
+          results[i].sql.push(f.ms);
+          results[i].sqlCpu.push(f.cpuMs);
         },
         async () => {
+          const cpuBefore = cpuMs(loopback.pid);
           const a = await floorClient.send('GET', `/answer/${size.label}`);
-          if (warm) results[i].wire.push(a.lastByteMs);
+          if (!warm) return;
+          results[i].wire.push(a.lastByteMs);
+          results[i].wireCpu.push(cpuMs(loopback.pid) - cpuBefore);
         },
       ];
       for (let s = 0; s < steps.length; s++) await steps[(round + i + s) % steps.length]();
@@ -199,6 +227,8 @@ async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
     first: median(r.first),
     last: median(r.last),
     sql: median(r.sql),
+    cpu: median(r.cpu),
+    sqlCpu: median(r.sqlCpu) + median(r.wireCpu),
     wire: median(r.wire),
     parse: median(r.parse),
     bytes: r.bytes,
@@ -214,6 +244,13 @@ async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
       note: `[floor: the record SELECTs alone in SQLite; p90 ${ms(percentile(results[i].first, 90))}]`,
     });
     report({
+      name: `${what}, cloud CPU time`,
+      figure: ms(m.cpu),
+      goal: 'within 1.5x of the floor',
+      floor: ms(m.sqlCpu),
+      note: '[all threads of the cloud, the sending of the answer included; floor: CPU time of the record SELECTs alone in SQLite plus that of sending the same bytes from a server doing nothing]',
+    });
+    report({
       name: `${what}, last byte`,
       figure: ms(m.last),
       goal: size.label === 'full' ? '50 ms' : undefined,
@@ -221,16 +258,21 @@ async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
       note: `[floor: SQL plus the same bytes from a server doing nothing, ${ms(m.wire)}; the client's parse apart: ${ms(m.parse)}]`,
     });
   }
-  for (let i = 1; i < sizes.length; i++) {
-    const grows = medians[i].first / medians[i - 1].first;
-    const sqlGrows = medians[i].sql / medians[i - 1].sql;
-    report({
-      name: `bootstrap growth ${sizes[i - 1].label} to ${sizes[i].label} (first byte)`,
-      figure: `${grows.toFixed(2)}x`,
-      goal: '2.2x',
-      floor: `${sqlGrows.toFixed(2)}x`,
-      note: '[floor: the SQL alone]',
-    });
+  for (const [what, key, floorKey] of [
+    ['first byte', 'first', 'sql'],
+    ['cloud CPU time', 'cpu', 'sqlCpu'],
+  ] as const) {
+    for (let i = 1; i < sizes.length; i++) {
+      const grows = medians[i][key] / medians[i - 1][key];
+      const sqlGrows = medians[i][floorKey] / medians[i - 1][floorKey];
+      report({
+        name: `bootstrap growth ${sizes[i - 1].label} to ${sizes[i].label} (${what})`,
+        figure: `${grows.toFixed(2)}x`,
+        goal: '2.2x',
+        floor: `${sqlGrows.toFixed(2)}x`,
+        note: '[floor: how the floor grows]',
+      });
+    }
   }
 }
 

@@ -42,6 +42,9 @@ export DISPLAY=":$(head -1 "$work/display")"
 
 # Pss in kB of one process.
 pss() { awk '/^Pss:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+# Its anonymous part alone (the process's own heaps; file pages are shared with any other
+# WebKit program running at the time, so their Pss moves with the machine's other work).
+pss_anon() { awk '/^Pss_Anon:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 
 # All descendants of a process.
 descendants() {
@@ -53,7 +56,7 @@ descendants() {
   done
 }
 
-# One run: prints "<paint ms> <main kB> <web kB> <network kB>".
+# One run: prints "<paint ms> <main kB> <web kB> <network kB> <web anonymous kB>".
 measure() {
   local program=$1 home="$work/home-$RANDOM$RANDOM" log="$work/log-$RANDOM$RANDOM"
   mkdir -p "$home"
@@ -68,21 +71,24 @@ measure() {
     sleep 0.05
   done
   sleep 2
-  local main web=0 network=0
+  local main web=0 network=0 anon=0
   main=$(pss "$pid")
   for child in $(descendants "$pid"); do
     case "$(cat /proc/"$child"/comm 2>/dev/null)" in
-      WebKitWebProces*) web=$((web + $(pss "$child"))) ;;
+      WebKitWebProces*)
+        web=$((web + $(pss "$child")))
+        anon=$((anon + $(pss_anon "$child")))
+        ;;
       WebKitNetworkPr*) network=$((network + $(pss "$child"))) ;;
     esac
   done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   if [ -z "$painted" ]; then
-    echo "NA $main $web $network"
+    echo "NA $main $web $network $anon"
   else
     awk -v p="$painted" -v s="$start" 'BEGIN { printf "%.0f", p - s * 1000 }'
-    echo " $main $web $network"
+    echo " $main $web $network $anon"
   fi
 }
 
@@ -164,7 +170,7 @@ for run in $(seq 1 "$RUNS"); do
     esac
     line="$line $kind $(tail -1 "$work/$kind.txt"),"
   done
-  echo "$line  (paint ms, Pss kB main web network; peer: all processes)"
+  echo "$line  (paint ms, Pss kB main web network, web anonymous; peer: all processes)"
 done
 
 column_median() { awk -v c="$2" '$c != "NA" {print $c}' "$1" | median; }
@@ -184,6 +190,9 @@ for column in 2:main 3:web 4:network; do
   [ "${column#*:}" = web ] && goal="1.1x the floor"
   bench_row "desktop memory, ${column#*:} process (Pss)" "$(mib "$a")" "$goal" "$(mib "$f")"
 done
+a=$(column_median "$work/app.txt" 5)
+f=$(column_median "$work/floor.txt" 5)
+bench_row "desktop memory, web process anonymous (Pss_Anon)" "$(mib "$a")" "" "$(mib "$f")"
 bench_row "desktop memory, all three processes (Pss)" "$(mib "$total_app")" "1.2x the floor" "$(mib "$total_floor")"
 if [ "$peer" = yes ]; then
   pp=$(column_median "$work/peer.txt" 1)

@@ -2,7 +2,7 @@
  * on the cloud's own database file (read-only, beside the running cloud), every column of every
  * row read as text. No HTTP, no locks of ours, no JSON, no answer built.
  * Usage: bootstrap-sql DB_FILE; then one line per run on stdin, "WORKSPACE_ID PERSON_ID",
- * answered by one line on stdout: "<milliseconds> <rows> <bytes>". */
+ * answered by one line on stdout: "<milliseconds> <rows> <bytes> <cpu milliseconds>". */
 #include <sqlite3.h>
 #include <stdio.h>
 #include <string.h>
@@ -14,9 +14,9 @@
 
 static const char* const kinds[] = {"bot", "chat", "computer", "key", "routine", "vault", "call"};
 
-static double nowMs(void) {
+static double clockMs(clockid_t clock) {
   struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
 }
 
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   char workspace[256], person[256];
   while (scanf("%255s %255s", workspace, person) == 2) {
     long rows = 0, bytes = 0;
-    double started = nowMs();
+    double started = clockMs(CLOCK_MONOTONIC);
+    double cpuStarted = clockMs(CLOCK_PROCESS_CPUTIME_ID);
     for (size_t k = 0; k < sizeof kinds / sizeof kinds[0]; ++k) {
       sqlite3_bind_text(byKind, 1, workspace, -1, SQLITE_STATIC);
       sqlite3_bind_text(byKind, 2, kinds[k], -1, SQLITE_STATIC);
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
     sqlite3_bind_text(messages, 1, workspace, -1, SQLITE_STATIC);
     sqlite3_bind_text(messages, 2, person, -1, SQLITE_STATIC);
     drain(messages, &rows, &bytes);
-    printf("%.3f %ld %ld\n", nowMs() - started, rows, bytes);
+    printf("%.3f %ld %ld %.3f\n", clockMs(CLOCK_MONOTONIC) - started, rows, bytes,
+           clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStarted);
     fflush(stdout);
   }
   sqlite3_finalize(byKind);
