@@ -324,8 +324,9 @@ BootstrapPart recordBootstrap(Services& s) {
     }
     // The newest messages of every chat in one pass over the workspace's messages, newest
     // first (counted per chat as they come); the answer lists them oldest first. Bodies are
-    // gathered in one buffer and copied once more in reverse, with no allocation per row: the
-    // counters are found by the row's own chat id text, a key is made only for a chat's first.
+    // gathered in one buffer and written into the answer from there in reverse, with no
+    // allocation per row: the counters are found by the row's own chat id text, and a key is
+    // made only for a chat's first message.
     const auto perChat = static_cast<std::size_t>(s.settings.recentMessagesPerChat);
     std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> seenPerChat;
     std::size_t seenWithoutChat = 0;  // a missing chat id is a chat of its own
@@ -347,13 +348,8 @@ BootstrapPart recordBootstrap(Services& s) {
                         kept.emplace_back(newestFirst.size(), row[2].size());
                         newestFirst.append(row[2]);
                       });
-    std::string joined;
-    joined.reserve(newestFirst.size() + kept.size());
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-      if (!joined.empty()) joined += ',';
-      joined.append(newestFirst, it->first, it->second);
-    }
-    answer.addJoinedList("messages", std::move(joined));
+    std::reverse(kept.begin(), kept.end());
+    answer.addPiecesList("messages", std::move(newestFirst), std::move(kept));
   };
 }
 
