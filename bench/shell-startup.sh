@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Start-up of the desktop app against a floor: a bare WebKitGTK window (bench/floor/floor.c)
-# serving one small page from a custom scheme. Runs both side by side under one Xvfb and
-# prints medians of several runs:
+# serving one small page from a custom scheme, and beside a peer: Debian's Chromium in --app
+# mode on the same start page (web/dist served over loopback). Runs all three under one Xvfb,
+# in a rotating order (none always first), and prints medians of several runs:
 #   first paint: from exec to the page's first paint. Both programs, given
 #     MURRA_REPORT_FIRST_PAINT=1, print "first-paint-epoch-ms <ms>" on stderr: the page's own
 #     paint timing (performance.timeOrigin + the first "paint" entry), read once it loaded.
 #     The exec moment is taken by this script ($EPOCHREALTIME) right before it starts the program.
 #   memory: proportional set size (Pss of /proc/<pid>/smaps_rollup) of the program, its web
-#     process and its network process, two seconds after first paint.
+#     process and its network process, two seconds after first paint, each against the floor's;
+#     for the peer, all of its processes together.
 # Usage: bench/shell-startup.sh [runs]   (BUILD_DIR selects the build folder, default build)
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/support/table.sh
+. bench/support/table.sh
 BUILD_DIR=${BUILD_DIR:-build}
 RUNS=${1:-5}
 app="$BUILD_DIR/shell/orvex-murra"
@@ -32,11 +36,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+peer_server=""
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$work/display")"
 
 # Pss in kB of one process.
 pss() { awk '/^Pss:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+# Its anonymous part alone (the process's own heaps; file pages are shared with any other
+# WebKit program running at the time, so their Pss moves with the machine's other work).
+pss_anon() { awk '/^Pss_Anon:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 
 # All descendants of a process.
 descendants() {
@@ -48,7 +56,7 @@ descendants() {
   done
 }
 
-# One run: prints "<paint ms> <main kB> <web kB> <network kB>".
+# One run: prints "<paint ms> <main kB> <web kB> <network kB> <web anonymous kB>".
 measure() {
   local program=$1 home="$work/home-$RANDOM$RANDOM" log="$work/log-$RANDOM$RANDOM"
   mkdir -p "$home"
@@ -63,49 +71,132 @@ measure() {
     sleep 0.05
   done
   sleep 2
-  local main web=0 network=0
+  local main web=0 network=0 anon=0
   main=$(pss "$pid")
   for child in $(descendants "$pid"); do
     case "$(cat /proc/"$child"/comm 2>/dev/null)" in
-      WebKitWebProces*) web=$((web + $(pss "$child"))) ;;
+      WebKitWebProces*)
+        web=$((web + $(pss "$child")))
+        anon=$((anon + $(pss_anon "$child")))
+        ;;
       WebKitNetworkPr*) network=$((network + $(pss "$child"))) ;;
     esac
   done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   if [ -z "$painted" ]; then
-    echo "NA $main $web $network"
+    echo "NA $main $web $network $anon"
   else
     awk -v p="$painted" -v s="$start" 'BEGIN { printf "%.0f", p - s * 1000 }'
-    echo " $main $web $network"
+    echo " $main $web $network $anon"
   fi
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "NA"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# The peer: Chromium --app on the same start page; its paint is read over the DevTools protocol
+# the same way (timeOrigin + the first "paint" entry). Prints "<paint ms> <all processes kB>".
+measure_peer() {
+  local profile="$work/chromium-$RANDOM$RANDOM" log="$work/chromium-log-$RANDOM$RANDOM"
+  local start=$EPOCHREALTIME
+  chromium --no-sandbox --disable-gpu --disable-background-networking --disable-component-update \
+    --disable-sync --no-first-run --user-data-dir="$profile" --remote-debugging-port=0 \
+    --app="http://127.0.0.1:$peer_port/" 2>"$log" &
+  local pid=$! endpoint="" painted=""
+  for _ in $(seq 1 600); do
+    endpoint=$(grep -o 'ws://[^ ]*' "$log" | head -1)
+    [ -n "$endpoint" ] && break
+    sleep 0.05
+  done
+  if [ -n "$endpoint" ]; then
+    painted=$(ENDPOINT="$endpoint" timeout 30 node -e '
+      const { chromium } = require("playwright-core");
+      (async () => {
+        const browser = await chromium.connectOverCDP(process.env.ENDPOINT);
+        let page;
+        while (!(page = browser.contexts().flatMap((c) => c.pages())[0])) await new Promise((r) => setTimeout(r, 20));
+        const at = await page.evaluate(async () => {
+          for (;;) {
+            const paint = performance.getEntriesByType("paint")[0];
+            if (paint) return performance.timeOrigin + paint.startTime;
+            await new Promise((r) => setTimeout(r, 20));
+          }
+        });
+        console.log(at.toFixed(0));
+        process.exit(0);
+      })().catch(() => process.exit(1));' 2>/dev/null)
+  fi
+  sleep 2
+  local total
+  total=$(pss "$pid")
+  for child in $(descendants "$pid"); do total=$((total + $(pss "$child"))); done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  rm -rf "$profile"
+  if [ -z "$painted" ]; then
+    echo "NA $total"
+  else
+    awk -v p="$painted" -v s="$start" 'BEGIN { printf "%.0f", p - s * 1000 }'
+    echo " $total"
+  fi
+}
+
+peer=no
+if command -v chromium >/dev/null && [ -f web/dist/index.html ]; then
+  peer_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  python3 -m http.server "$peer_port" --bind 127.0.0.1 --directory web/dist >/dev/null 2>&1 &
+  peer_server=$!
+  for _ in $(seq 1 100); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1', $peer_port)).close()" 2>/dev/null && break
+    sleep 0.05
+  done
+  peer=yes
+fi
+trap 'cleanup; [ -n "$peer_server" ] && kill "$peer_server" 2>/dev/null' EXIT
+
 : >"$work/app.txt"
 : >"$work/floor.txt"
+: >"$work/peer.txt"
+kinds=(floor app)
+[ "$peer" = yes ] && kinds+=(peer)
 for run in $(seq 1 "$RUNS"); do
-  measure "$floor" >>"$work/floor.txt"
-  measure "$app" >>"$work/app.txt"
-  echo "run $run: floor $(tail -1 "$work/floor.txt"), app $(tail -1 "$work/app.txt")  (paint ms, Pss kB main web network)"
+  line="run $run:"
+  for k in $(seq 0 $((${#kinds[@]} - 1))); do
+    kind=${kinds[$(((run + k) % ${#kinds[@]}))]}
+    case $kind in
+      floor) measure "$floor" >>"$work/floor.txt" ;;
+      app) measure "$app" >>"$work/app.txt" ;;
+      peer) measure_peer >>"$work/peer.txt" ;;
+    esac
+    line="$line $kind $(tail -1 "$work/$kind.txt"),"
+  done
+  echo "$line  (paint ms, Pss kB main web network, web anonymous; peer: all processes)"
 done
 
 column_median() { awk -v c="$2" '$c != "NA" {print $c}' "$1" | median; }
-report() {
-  local name=$1 file=$2 paint main web network
-  paint=$(column_median "$file" 1)
-  main=$(column_median "$file" 2)
-  web=$(column_median "$file" 3)
-  network=$(column_median "$file" 4)
-  printf '%-6s first paint %6s ms   Pss main %6s kB  web %6s kB  network %6s kB  total %7s kB\n' \
-    "$name" "$paint" "$main" "$web" "$network" "$((main + web + network))"
-  echo "$paint $((main + web + network))" >"$work/$name.median"
-}
-echo "medians of $RUNS runs:"
-report floor "$work/floor.txt"
-report app "$work/app.txt"
-read -r floor_paint floor_mem <"$work/floor.median"
-read -r app_paint app_mem <"$work/app.median"
-awk -v a="$app_paint" -v f="$floor_paint" -v am="$app_mem" -v fm="$floor_mem" 'BEGIN {
-  printf "ratio app/floor: first paint %.2fx, memory %.2fx (goal: within 1.2x)\n", a / f, am / fm }'
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+echo "medians of $RUNS runs (machine load: $(cut -d' ' -f1-3 /proc/loadavg)):"
+fp=$(column_median "$work/floor.txt" 1)
+ap=$(column_median "$work/app.txt" 1)
+bench_row "desktop first paint" "$ap ms" "" "$fp ms"
+total_app=0
+total_floor=0
+for column in 2:main 3:web 4:network; do
+  a=$(column_median "$work/app.txt" "${column%%:*}")
+  f=$(column_median "$work/floor.txt" "${column%%:*}")
+  total_app=$(awk -v t="$total_app" -v a="$a" 'BEGIN { print t + a }')
+  total_floor=$(awk -v t="$total_floor" -v a="$f" 'BEGIN { print t + a }')
+  goal=""
+  [ "${column#*:}" = web ] && goal="1.1x the floor"
+  bench_row "desktop memory, ${column#*:} process (Pss)" "$(mib "$a")" "$goal" "$(mib "$f")"
+done
+a=$(column_median "$work/app.txt" 5)
+f=$(column_median "$work/floor.txt" 5)
+bench_row "desktop memory, web process anonymous (Pss_Anon)" "$(mib "$a")" "" "$(mib "$f")"
+bench_row "desktop memory, all three processes (Pss)" "$(mib "$total_app")" "1.2x the floor" "$(mib "$total_floor")"
+if [ "$peer" = yes ]; then
+  pp=$(column_median "$work/peer.txt" 1)
+  pm=$(column_median "$work/peer.txt" 2)
+  bench_row "peer: Chromium --app first paint" "$pp ms" "" "$fp ms"
+  bench_row "peer: Chromium --app memory, all processes (Pss)" "$(mib "$pm")" "" "$(mib "$total_floor")"
+fi

@@ -12,8 +12,14 @@ namespace murra::cloud {
 
 struct BootstrapAnswer {
   Json fields = Json::object();
-  // Each list as its items' JSON text joined by commas, without the brackets.
-  std::vector<std::pair<std::string, std::string>> rawLists;
+  // A list whose items are JSON texts held in one buffer, as (offset, length) pieces in the
+  // order the list shows them. Written into the answer as they are, without joining first.
+  struct RawList {
+    std::string key;
+    std::string buffer;
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;  // none: `buffer` is the joined list
+  };
+  std::vector<RawList> rawLists;
 
   void addRawList(std::string key, const std::vector<std::string>& items) {
     std::string joined;
@@ -25,23 +31,34 @@ struct BootstrapAnswer {
   }
   void addJoinedList(std::string key, std::string joinedItems) {
     fields.erase(key);
-    rawLists.emplace_back(std::move(key), std::move(joinedItems));
+    rawLists.push_back({std::move(key), std::move(joinedItems), {}});
+  }
+  void addPiecesList(std::string key, std::string buffer,
+                     std::vector<std::pair<std::size_t, std::size_t>> pieces) {
+    fields.erase(key);
+    rawLists.push_back({std::move(key), std::move(buffer), std::move(pieces)});
   }
   std::string serialise() const {
     std::string head = fields.dump(-1, ' ', false, Json::error_handler_t::replace);
     head.pop_back();  // the closing brace
     std::size_t size = head.size() + 1;
-    for (const auto& [key, items] : rawLists) size += key.size() + items.size() + 8;
+    for (const auto& list : rawLists) {
+      size += list.key.size() + list.buffer.size() + list.pieces.size() + 8;
+    }
     std::string out;
     out.reserve(size);
     out += head;
     bool first = fields.empty();
-    for (const auto& [key, items] : rawLists) {
+    for (const auto& list : rawLists) {
       if (!first) out += ',';
       first = false;
-      out += Json(key).dump();
+      out += Json(list.key).dump();
       out += ":[";
-      out += items;
+      if (list.pieces.empty()) out += list.buffer;
+      for (std::size_t i = 0; i < list.pieces.size(); ++i) {
+        if (i > 0) out += ',';
+        out.append(list.buffer, list.pieces[i].first, list.pieces[i].second);
+      }
       out += ']';
     }
     out += '}';

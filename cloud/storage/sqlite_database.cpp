@@ -33,8 +33,25 @@ std::optional<std::string> DbRow::optText(std::size_t i) const {
   return text(i);
 }
 
+namespace {
+
+// SQLite's allocation statistics take a global lock on every allocation; nothing reads them.
+// Must be set before the library starts, so it is done once before the first connection opens.
+void configureLibrary() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 SqliteDatabase::SqliteDatabase(const std::string& path) {
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  configureLibrary();
+  // No mutex inside SQLite: every use of this connection and its statements holds `mutex_`, so
+  // two threads never touch it at once, and a lock per column read would only cost time.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);

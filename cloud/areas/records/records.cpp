@@ -18,6 +18,14 @@ namespace murra::cloud {
 
 namespace {
 
+// Lets the per-chat counters be looked up by a string_view, without making a key string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 struct KindInfo {
   const char* listKey;                // key of the bootstrap answer
   Json (*announcement)(const Json&);  // the event announcing a stored record
@@ -316,31 +324,32 @@ BootstrapPart recordBootstrap(Services& s) {
     }
     // The newest messages of every chat in one pass over the workspace's messages, newest
     // first (counted per chat as they come); the answer lists them oldest first. Bodies are
-    // gathered in one buffer and copied once more in reverse, with no allocation per row.
+    // gathered in one buffer and written into the answer from there in reverse, with no
+    // allocation per row: the counters are found by the row's own chat id text, and a key is
+    // made only for a chat's first message.
     const auto perChat = static_cast<std::size_t>(s.settings.recentMessagesPerChat);
-    std::unordered_map<std::string, std::size_t> seenPerChat;
-    std::string chatKey;
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> seenPerChat;
+    std::size_t seenWithoutChat = 0;  // a missing chat id is a chat of its own
     std::string newestFirst;
     std::vector<std::pair<std::size_t, std::size_t>> kept;  // offset and length in newestFirst
     s.db->eachRowText(std::string("SELECT chat_id IS NULL, chat_id, body FROM records"
                                   " WHERE workspace_id = ? AND kind = 'message'") +
                           visible + " ORDER BY sort_at DESC, id DESC",
                       {m.workspaceId, m.personId}, [&](std::span<const std::string_view> row) {
-                        // A missing chat id is a chat of its own, apart from an empty one.
-                        chatKey.clear();
-                        chatKey.push_back(row[0] == "1" ? '\x02' : '\x01');
-                        chatKey.append(row[1]);
-                        if (++seenPerChat[chatKey] > perChat) return;
+                        std::size_t* seen = &seenWithoutChat;
+                        if (row[0] != "1") {
+                          auto it = seenPerChat.find(row[1]);
+                          if (it == seenPerChat.end()) {
+                            it = seenPerChat.emplace(std::string(row[1]), 0).first;
+                          }
+                          seen = &it->second;
+                        }
+                        if (++*seen > perChat) return;
                         kept.emplace_back(newestFirst.size(), row[2].size());
                         newestFirst.append(row[2]);
                       });
-    std::string joined;
-    joined.reserve(newestFirst.size() + kept.size());
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-      if (!joined.empty()) joined += ',';
-      joined.append(newestFirst, it->first, it->second);
-    }
-    answer.addJoinedList("messages", std::move(joined));
+    std::reverse(kept.begin(), kept.end());
+    answer.addPiecesList("messages", std::move(newestFirst), std::move(kept));
   };
 }
 
