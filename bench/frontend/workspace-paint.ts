@@ -10,8 +10,8 @@ import { testBot } from '../../web/core/testing/fixtures';
 import { median, report, reportGrowth } from './report';
 
 const FULL = { people: 50, bots: 100, chats: 1000, messages: 20000 };
-const FACTORS = [0.25, 0.5, 1, 2];
-const RUNS = 5;
+const FACTORS = (process.env.MURRA_BENCH_FACTORS ?? '0.25,0.5,1,2').split(',').map(Number);
+const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
 const GOAL_MS = 300;
 
 const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
@@ -79,14 +79,27 @@ async function seed(cloud: TestCloud, size: Size, tag: string) {
 
 // Marks when the app's frame with its chat rows is in the document and a frame has followed.
 function watchFrame(): void {
-  const w = window as unknown as { __paintAt?: number };
+  const w = window as unknown as { __paintAt?: number; __elements?: number; __svgs?: number };
   const watch = new MutationObserver(() => {
     if (w.__paintAt || !document.querySelector('.mf-group .mf-row')) return;
     watch.disconnect();
-    requestAnimationFrame(() => setTimeout(() => (w.__paintAt = performance.now()), 0));
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        w.__paintAt = performance.now();
+        w.__elements = document.getElementsByTagName('*').length;
+        w.__svgs = document.getElementsByTagName('svg').length;
+      }, 0),
+    );
   });
   watch.observe(document, { childList: true, subtree: true });
 }
+
+// What the first frame held: elements and inline SVG drawings, a figure load cannot blur.
+const frameContents = (page: Page) =>
+  page.evaluate(() => {
+    const w = window as unknown as { __elements?: number; __svgs?: number };
+    return `${w.__elements ?? 0} elements, ${w.__svgs ?? 0} svg`;
+  });
 
 // The floor: the same answer fetched and parsed, and the rows a sidebar shows drawn as plain
 // markup, then the same wait for a frame.
@@ -165,6 +178,11 @@ async function main(): Promise<void> {
       await paintAfterAnswer(page, `${CLOUD_URL}/__floor`);
       pages.push(page);
     }
+    const contents: string[] = [];
+    for (const page of pages) {
+      await paintAfterAnswer(page, `${CLOUD_URL}/`);
+      contents.push(await frameContents(page));
+    }
     const app: number[][] = sizes.map(() => []);
     const floor: number[][] = sizes.map(() => []);
     for (let run = 0; run < RUNS; run++) {
@@ -183,7 +201,7 @@ async function main(): Promise<void> {
         figure,
         size.factor === 1 ? GOAL_MS : null,
         median(floor[s]),
-        `[app runs ${app[s].map((v) => v.toFixed(0)).join(', ')}]`,
+        `[${contents[s]}; app runs ${app[s].map((v) => v.toFixed(0)).join(', ')}]`,
       );
       return figure;
     });
