@@ -12,7 +12,7 @@ import { median, report, reportGrowth } from '../frontend/report';
 const SIZES = [1250, 2500, 5000, 10000];
 const STREAM_SIZE = 5000;
 const DELTAS = 500;
-const RUNS = 5;
+const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
 const GOAL_MS = 100;
 // The rows the list shows at first.
 const FIRST_ROWS = 150;
@@ -159,7 +159,8 @@ async function stream(cloud: TestCloud, ws: string, page: Page): Promise<void> {
 async function main(): Promise<void> {
   const cloud = await startCloud({
     webDir: process.env.MURRA_BENCH_WEB_DIR,
-    args: ['--recent-messages-per-chat', String(Math.max(...SIZES) + 10)],
+    // The cloud keeps at most 10,000 per chat; the largest chat's oldest message may fall out.
+    args: ['--recent-messages-per-chat', String(Math.min(10000, Math.max(...SIZES) + 10))],
   });
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
