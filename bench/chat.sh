@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Chat screen benchmark in Chromium against the local cloud: first render of a chat holding
-# 5,000 messages, and frame rate and dropped frames while 500 "message.delta" events stream in.
+# Chat screen benchmark in Chromium against the local cloud: first render of a chat at four
+# sizes (1,250 to 10,000 messages) beside its floor, and frame rate and dropped frames while
+# 500 "message.delta" events stream in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cloud="${MURRA_CLOUD_BIN:-${BUILD_DIR:-build}/cloud/murra-cloud}"
@@ -11,9 +12,11 @@ fi
 mkdir -p node_modules/.cache
 out=$(mktemp -d -p node_modules/.cache)
 trap 'rm -rf "$out"' EXIT
+web="${MURRA_BENCH_WEB_DIR:-$PWD/web/dist}"
 if [ "${SKIP_WEB_BUILD:-0}" != 1 ]; then
-  npx --no-install vite build --config web/vite.config.ts --logLevel error >/dev/null
+  npx --no-install vite build --config web/vite.config.ts --logLevel error --outDir "$web" \
+    --emptyOutDir >/dev/null
 fi
 npx --no-install rolldown bench/chat/chat-bench.ts --platform node --format esm \
   --external playwright-core --file "$out/chat-bench.mjs" --log-level silent >/dev/null
-MURRA_REPO_ROOT="$PWD" MURRA_CLOUD_BIN="$(realpath "$cloud")" node "$out/chat-bench.mjs"
+MURRA_BENCH_WEB_DIR="$web" MURRA_REPO_ROOT="$PWD" MURRA_CLOUD_BIN="$(realpath "$cloud")" node "$out/chat-bench.mjs"

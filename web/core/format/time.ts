@@ -42,10 +42,25 @@ function localMidnight(date: Date): number {
   return new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
 }
 
+// Formatting is the slow part of showing thousands of times, and many share a minute: each
+// distinct minute is formatted once. Bounded, so a long session cannot grow it without end.
+const MINUTE_MS = 60_000;
+const CLOCK_CACHE_MAX = 4096;
+const clockCache = new Map<number, string>();
+
 /** Local time as "HH:MM" (24-hour, German style in both languages); empty for no valid time. */
 export function formatClock(value: TimeInput): string {
   const date = toDate(value);
-  return date ? clockFormat.format(date) : '';
+  if (!date) return '';
+  // Every time zone offset in use is a whole number of minutes, so a UTC minute is a local one.
+  const minute = Math.floor(date.getTime() / MINUTE_MS);
+  let text = clockCache.get(minute);
+  if (text === undefined) {
+    text = clockFormat.format(date);
+    if (clockCache.size >= CLOCK_CACHE_MAX) clockCache.clear();
+    clockCache.set(minute, text);
+  }
+  return text;
 }
 
 /** Whole seconds as "MM:SS"; minutes are not capped (3661 → "61:01"). */

@@ -84,3 +84,21 @@ describe('command palette', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 });
+
+describe('command palette with more chats than the sidebar mounts', () => {
+  it('finds a group far below the rows the sidebar shows', () => {
+    const chats = Array.from({ length: 120 }, (_, i) => ({
+      id: `g${i}`,
+      kind: 'group' as const,
+      title: { de: `Gruppe ${i}`, en: `Group ${i}` },
+      members: ['p1'],
+      unread: 0,
+    }));
+    update(() => ({ chats }));
+    render(<AppFrame>screen</AppFrame>);
+    expect(document.querySelector('a[href="/chat/g110"]')).toBeNull();
+    ctrlK();
+    fireEvent.input(field(), { target: { value: 'Gruppe 110' } });
+    expect(screen.getByRole('option', { name: /Gruppe 110/ })).toBeTruthy();
+  }, 20000);
+});

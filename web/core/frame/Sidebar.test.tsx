@@ -88,3 +88,51 @@ describe('sidebar', () => {
     ).toBeNull();
   });
 });
+
+describe('sidebar with many chats', () => {
+  const COUNT = 120;
+  beforeEach(() => {
+    const chats = Array.from({ length: COUNT }, (_, i) => ({
+      ...testChat(`g${i}`, `Gruppe ${i}`, ['p_me', 'b1'], { kind: 'group' }),
+      unread: 0,
+    }));
+    update(() => ({ chats }));
+  });
+  const groups = () => {
+    const heading = screen.getByRole('heading', { name: 'Gruppen' });
+    return within(heading.closest('.mf-group') as HTMLElement);
+  };
+
+  it('mounts the rows near the view and the last one, each telling its place in the whole list', () => {
+    render(<Sidebar path="/" onSearch={() => {}} onNewGroup={() => {}} />);
+    const rows = groups().getAllByRole('listitem');
+    expect(rows.length).toBeLessThan(80);
+    expect(rows.every((row) => row.getAttribute('aria-setsize') === String(COUNT))).toBe(true);
+    expect(rows[0].getAttribute('aria-posinset')).toBe('1');
+    const last = rows[rows.length - 1];
+    expect(last.getAttribute('aria-posinset')).toBe(String(COUNT));
+    expect(within(last).getByRole('link').getAttribute('href')).toBe(`/chat/g${COUNT - 1}`);
+    expect(groups().queryByRole('link', { name: 'Gruppe 80' })).toBeNull();
+  }, 20000);
+
+  it('brings in the rows after the one the keyboard reaches, so Tab never leaves the list early', async () => {
+    render(<Sidebar path="/" onSearch={() => {}} onNewGroup={() => {}} />);
+    const mounted = () =>
+      groups()
+        .getAllByRole('listitem')
+        .map((row) => Number(row.getAttribute('aria-posinset')));
+    // The last row of the run before the gap: the next one down is not mounted yet.
+    const middle = mounted().slice(0, -1);
+    const edge = middle[middle.length - 1];
+    expect(mounted()).not.toContain(edge + 1);
+    groups()
+      .getByRole('link', { name: `Gruppe ${edge - 1}` })
+      .focus();
+    await waitFor(() => expect(mounted()).toContain(edge + 5));
+    // Shift+Tab from below the list lands on the real last row, which stays mounted.
+    groups()
+      .getByRole('link', { name: `Gruppe ${COUNT - 1}` })
+      .focus();
+    await waitFor(() => expect(mounted()).toContain(COUNT - 5));
+  }, 20000);
+});

@@ -6,7 +6,16 @@ import { BotAvatar, PersonAvatar } from '../avatars';
 import { botLink, findById, pendingApprovals, shallowEqual, useSelect } from '../store';
 import type { Bot, Theme } from '../store/types';
 import { roleLabel, textIn, type Bilingual } from '../text';
-import { CountBadge, IconButton, LiveDot, Menu, MenuDivider, MenuHeading, MenuItem } from '../ui';
+import {
+  CountBadge,
+  IconButton,
+  LiveDot,
+  Menu,
+  MenuDivider,
+  MenuHeading,
+  MenuItem,
+  WindowedList,
+} from '../ui';
 import { setLang, setTheme } from '../prefs';
 import { signOut, switchTo } from './session';
 import { ChatRow, type Directory } from './ChatRow';
@@ -23,6 +32,10 @@ import {
   workspaceInitial,
 } from './sidebar-model';
 import { frameTexts } from './texts';
+
+// Sidebar rows are one line (see .mf-row) one pixel apart, so long lists are windowed by pitch.
+const ROW_GAP = 1;
+const ROW_PITCH = 34 + ROW_GAP;
 
 function useT() {
   const lang = useSelect((s) => s.lang);
@@ -257,7 +270,7 @@ export function Sidebar(props: { path: string; onSearch: () => void; onNewGroup:
           <kbd class="mf-kbd">{shortcutHint(platform)}</kbd>
         </button>
       </div>
-      <div class="mf-sidebar__scroll">
+      <div class="mf-sidebar__scroll" data-scroll-area>
         <PinnedBots bots={pinnedBots(bots)} lang={lang} />
         <NavList path={path} />
         <div class="mf-group">
@@ -272,31 +285,56 @@ export function Sidebar(props: { path: string; onSearch: () => void; onNewGroup:
               {t(frameTexts.groupsEmpty)}
             </button>
           ) : (
-            chats.groups.map((chat) => (
-              <ChatRow
-                key={chat.id}
-                chat={chat}
-                dir={dir}
-                current={path === `/chat/${encodeURIComponent(chat.id)}`}
-              />
-            ))
+            <WindowedList
+              class="mf-group__rows"
+              label={t(frameTexts.groups)}
+              count={chats.groups.length}
+              pitch={ROW_PITCH}
+              gap={ROW_GAP}
+              rowKey={(i) => chats.groups[i].id}
+              row={(i) => {
+                const chat = chats.groups[i];
+                return (
+                  <ChatRow
+                    chat={chat}
+                    dir={dir}
+                    current={path === `/chat/${encodeURIComponent(chat.id)}`}
+                  />
+                );
+              }}
+            />
           )}
         </div>
         <div class="mf-group">
           <div class="mf-group__head">
             <h2 class="mf-group__title">{t(frameTexts.direct)}</h2>
           </div>
-          {chats.direct.map((chat) => (
-            <ChatRow
-              key={chat.id}
-              chat={chat}
-              dir={dir}
-              current={path === `/chat/${encodeURIComponent(chat.id)}`}
-            />
-          ))}
-          {chats.botsWithoutChat.map((bot) => (
-            <BotChatButton key={bot.id} bot={bot} lang={lang} />
-          ))}
+          <WindowedList
+            class="mf-group__rows"
+            label={t(frameTexts.direct)}
+            count={chats.direct.length + chats.botsWithoutChat.length}
+            pitch={ROW_PITCH}
+            gap={ROW_GAP}
+            rowKey={(i) =>
+              i < chats.direct.length
+                ? chats.direct[i].id
+                : `bot:${chats.botsWithoutChat[i - chats.direct.length].id}`
+            }
+            row={(i) => {
+              if (i >= chats.direct.length)
+                return (
+                  <BotChatButton bot={chats.botsWithoutChat[i - chats.direct.length]} lang={lang} />
+                );
+              const chat = chats.direct[i];
+              return (
+                <ChatRow
+                  chat={chat}
+                  dir={dir}
+                  current={path === `/chat/${encodeURIComponent(chat.id)}`}
+                />
+              );
+            }}
+          />
           <a href="/bots/new" class="mf-row mf-row--new" onClick={linkClick('/bots/new')}>
             <span class="mf-row__icon">
               <PlusIcon size={16} />

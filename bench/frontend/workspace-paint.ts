@@ -1,0 +1,223 @@
+// In Chromium against the real local cloud: the time from the bootstrap answer to the first
+// frame of the loaded app for a big workspace (50 people, 100 bots, 1,000 chats, 20,000
+// messages) and for a quarter, half and twice of it. Beside each app run, interleaved, the
+// floor: a page that takes the same answer, parses it and paints a static list of the rows a
+// sidebar shows. Warm runs only: one unmeasured load per size first.
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
+import { presetSession, startCloud } from '../../tests/browser/harness';
+import { testBot } from '../../web/core/testing/fixtures';
+import { median, report, reportGrowth } from './report';
+
+const FULL = { people: 50, bots: 100, chats: 1000, messages: 20000 };
+const FACTORS = (process.env.MURRA_BENCH_FACTORS ?? '0.25,0.5,1,2').split(',').map(Number);
+const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
+const GOAL_MS = 300;
+
+const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
+const colors = ['#6f95ff', '#3fcf8a', '#f2a13a', '#b394ff', '#ff8fb1', '#4fd1e8'];
+
+interface Size {
+  factor: number;
+  people: number;
+  bots: number;
+  chats: number;
+  messages: number;
+}
+
+async function seed(cloud: TestCloud, size: Size, tag: string) {
+  const me = await cloud.account(`bench-${tag}@example.org`, `Bea ${tag}`);
+  const ws = me.workspaceId;
+  for (let i = 1; i < size.people; i++) {
+    await cloud.member(me, `p${i}-${tag}@example.org`, `Person ${i}`);
+  }
+  const bots = Array.from({ length: size.bots }, (_, i) =>
+    testBot(`b${i}`, `Bot${i}`, {
+      role: { de: 'Recherche', en: 'Research' },
+      shape: shapes[i % 6],
+      color: colors[i % 6],
+      status: ['idle', 'working', 'waiting', 'live'][i % 4],
+      pinned: i < 4,
+      createdBy: me.personId,
+    }),
+  );
+  await cloud.records(ws, 'bot', bots);
+  const chats = Array.from({ length: size.chats }, (_, i) => {
+    const group = i % 3 === 0;
+    return {
+      id: `c${i}`,
+      kind: group ? 'group' : 'bot',
+      title: group
+        ? { de: `Gruppe ${i}`, en: `Group ${i}` }
+        : { de: `Bot${i % size.bots}`, en: `Bot${i % size.bots}` },
+      members: [me.personId, `b${i % size.bots}`],
+    };
+  });
+  await cloud.records(ws, 'chat', chats);
+  const start = Date.UTC(2026, 11, 16, 8, 0, 0);
+  for (let from = 0; from < size.messages; from += 2500) {
+    const batch = [];
+    for (let i = from; i < Math.min(size.messages, from + 2500); i++) {
+      const at = new Date(start + i * 7000).toISOString();
+      batch.push({
+        id: `m${i}`,
+        chatId: `c${i % size.chats}`,
+        author: i % 2 ? `b${i % size.bots}` : me.personId,
+        kind: 'text',
+        text: {
+          de: `Nachricht ${i} mit etwas Text darin`,
+          en: `Message ${i} with some text in it`,
+        },
+        at,
+        sentAt: at,
+      });
+    }
+    await cloud.records(ws, 'message', batch);
+  }
+  return me;
+}
+
+// Marks when the app's frame with its chat rows is in the document and a frame has followed.
+function watchFrame(): void {
+  const w = window as unknown as { __paintAt?: number; __elements?: number; __svgs?: number };
+  const watch = new MutationObserver(() => {
+    if (w.__paintAt || !document.querySelector('.mf-group .mf-row')) return;
+    watch.disconnect();
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        w.__paintAt = performance.now();
+        w.__elements = document.getElementsByTagName('*').length;
+        w.__svgs = document.getElementsByTagName('svg').length;
+      }, 0),
+    );
+  });
+  watch.observe(document, { childList: true, subtree: true });
+}
+
+// What the first frame held: elements and inline SVG drawings, a figure load cannot blur.
+const frameContents = (page: Page) =>
+  page.evaluate(() => {
+    const w = window as unknown as { __elements?: number; __svgs?: number };
+    return `${w.__elements ?? 0} elements, ${w.__svgs ?? 0} svg`;
+  });
+
+// The floor: the same answer fetched and parsed, and the rows a sidebar shows drawn as plain
+// markup, then the same wait for a frame.
+const FLOOR_PAGE = `<!doctype html><meta charset="utf-8"><body><script>
+(async () => {
+  const headers = { authorization: 'Bearer ' + localStorage.getItem('murra.session') };
+  const answer = await (await fetch('/api/bootstrap', { headers })).json();
+  const rows = answer.chats.slice(0, 30).map((c) =>
+    '<a class="row" href="#"><span style="display:inline-block;width:22px;height:22px;border-radius:7px;background:#6f95ff"></span> ' +
+    c.title.de.replace(/</g, '&lt;') + '</a>').join('');
+  document.body.insertAdjacentHTML('beforeend', '<aside style="display:flex;flex-direction:column;width:260px">' + rows + '</aside>');
+  requestAnimationFrame(() => setTimeout(() => (window.__paintAt = performance.now()), 0));
+})();
+</script>`;
+
+async function paintAfterAnswer(page: Page, url: string): Promise<number> {
+  await page.goto(url);
+  await page.waitForFunction(() => (window as { __paintAt?: number }).__paintAt, undefined, {
+    timeout: 60000,
+  });
+  return page.evaluate(() => {
+    const entry = performance
+      .getEntriesByType('resource')
+      .find((e) => e.name.endsWith('/api/bootstrap')) as PerformanceResourceTiming | undefined;
+    return ((window as { __paintAt?: number }).__paintAt ?? NaN) - (entry?.responseEnd ?? NaN);
+  });
+}
+
+async function main(): Promise<void> {
+  const cloud = await startCloud({
+    args: ['--recent-messages-per-chat', '100'],
+    webDir: process.env.MURRA_BENCH_WEB_DIR,
+  });
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  const contexts: BrowserContext[] = [];
+  try {
+    const sizes: Size[] = FACTORS.map((factor) => ({
+      factor,
+      people: Math.round(FULL.people * factor),
+      bots: Math.round(FULL.bots * factor),
+      chats: Math.round(FULL.chats * factor),
+      messages: Math.round(FULL.messages * factor),
+    }));
+    const pages: Page[] = [];
+    for (const size of sizes) {
+      const me = await seed(cloud, size, `x${size.factor}`);
+      const context = await browser.newContext({
+        viewport: { width: 1280, height: 860 },
+        locale: 'de-DE',
+      });
+      contexts.push(context);
+      await presetSession(context, me.token);
+      await context.addInitScript(
+        (id) => localStorage.setItem('murra.workspace', id),
+        me.workspaceId,
+      );
+      await context.addInitScript(watchFrame);
+      await context.route(`${CLOUD_URL}/__floor`, (route) =>
+        route.fulfill({ contentType: 'text/html', body: FLOOR_PAGE }),
+      );
+      const page = await context.newPage();
+      page.on('pageerror', (e) => console.error('page error:', e.message));
+      // Warm-up, not measured: caches, compiled code.
+      await paintAfterAnswer(page, `${CLOUD_URL}/`);
+      await paintAfterAnswer(page, `${CLOUD_URL}/__floor`);
+      pages.push(page);
+    }
+    const contents: string[] = [];
+    for (const page of pages) {
+      await paintAfterAnswer(page, `${CLOUD_URL}/`);
+      contents.push(await frameContents(page));
+    }
+    const app: number[][] = sizes.map(() => []);
+    const floor: number[][] = sizes.map(() => []);
+    for (let run = 0; run < RUNS; run++) {
+      for (let s = 0; s < sizes.length; s++) {
+        // Alternate which goes first, so neither always meets the warmer machine.
+        const appFirst = run % 2 === 0;
+        if (appFirst) app[s].push(await paintAfterAnswer(pages[s], `${CLOUD_URL}/`));
+        floor[s].push(await paintAfterAnswer(pages[s], `${CLOUD_URL}/__floor`));
+        if (!appFirst) app[s].push(await paintAfterAnswer(pages[s], `${CLOUD_URL}/`));
+      }
+    }
+    const figures = sizes.map((size, s) => {
+      const figure = median(app[s]);
+      report(
+        `workspace first paint x${size.factor} (${size.chats} chats, ${size.messages} messages)`,
+        figure,
+        size.factor === 1 ? GOAL_MS : null,
+        median(floor[s]),
+        `[${contents[s]}; app runs ${app[s].map((v) => v.toFixed(0)).join(', ')}]`,
+      );
+      return figure;
+    });
+    reportGrowth(
+      'workspace first paint',
+      sizes.map((s) => s.factor),
+      figures,
+    );
+  } finally {
+    for (const context of contexts) await context.close();
+    await browser.close();
+    await cloud.dispose();
+  }
+}
+
+main().catch((error: unknown) => {
+  console.error(error instanceof Error ? error.message : error);
+  process.exit(1);
+});
