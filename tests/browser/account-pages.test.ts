@@ -31,7 +31,8 @@ const TEXTS = {
     next: 'Weiter',
     consentTitle: 'Zugriff erlauben?',
     allow: 'Erlauben',
-    hello: 'Hallo',
+    person: 'Frida Seiten',
+    hello: 'Hallo Frida',
     hub: /mit keiner Orvex-Plattform/,
   },
   en: {
@@ -47,7 +48,8 @@ const TEXTS = {
     next: 'Continue',
     consentTitle: 'Allow access?',
     allow: 'Allow',
-    hello: 'Hello',
+    person: 'Erin Pages',
+    hello: 'Hello Erin',
     hub: /not connected to an Orvex platform/,
   },
 } as const;
@@ -55,6 +57,7 @@ const TEXTS = {
 describe('account pages', () => {
   beforeEach(async () => {
     // The browser itself prefers German: the English run gets English only from the app.
+    // Each page is checked in two schemes and two widths, hence the long time limits.
     session = await openBrowser();
     page = session.page;
   });
@@ -83,7 +86,7 @@ describe('account pages', () => {
       await page.getByRole('heading', { name: t.registerTitle }).waitFor();
       await checkAccountPage(page, lang, 'register');
 
-      await page.getByLabel(t.name, { exact: true }).fill(`Person ${lang}`);
+      await page.getByLabel(t.name, { exact: true }).fill(t.person);
       await page.getByRole('button', { name: t.create }).click();
       await page.getByLabel(t.code).waitFor();
       await checkAccountPage(page, lang, 'code');
@@ -97,23 +100,26 @@ describe('account pages', () => {
       // The consent form works from the keyboard alone: the choice, then Allow.
       await page.getByRole('button', { name: t.allow }).focus();
       await page.keyboard.press('Enter');
-      await page
-        .getByRole('heading', { name: `${t.hello} Person ${lang}` })
-        .waitFor({ timeout: 15000 });
+      await page.getByRole('heading', { name: t.hello }).waitFor({ timeout: 15000 });
       expect(await page.evaluate(() => document.documentElement.lang)).toBe(lang);
-    });
+    }, 300000);
   }
 
   it('without the app, the pages follow the browser languages; the hub page and an expired sign-in too', async () => {
-    session = await openBrowser(['--accept-lang=fr-FR,en-GB']);
+    session = await openBrowser();
     page = session.page;
-    await page.setExtraHTTPHeaders({ 'accept-language': 'fr-FR,en-GB;q=0.8,de;q=0.5' });
+    // A browser set to French first, then English, then German.
+    await page.route('**/*', (route) =>
+      route.continue({
+        headers: { ...route.request().headers(), 'accept-language': 'fr-FR,en-GB;q=0.8,de;q=0.5' },
+      }),
+    );
     await page.goto(`${CLOUD_URL}/auth/register`);
     await page.getByRole('heading', { name: TEXTS.en.registerTitle }).waitFor();
     expect(await page.evaluate(() => document.documentElement.lang)).toBe('en');
 
     // The language switch is a pair of links, reachable and usable from the keyboard.
-    await page.getByRole('link', { name: 'Deutsch' }).focus();
+    await page.getByRole('link', { name: 'DE', exact: true }).focus();
     await page.keyboard.press('Enter');
     await page.getByRole('heading', { name: TEXTS.de.registerTitle }).waitFor();
     expect(await page.evaluate(() => document.documentElement.lang)).toBe('de');
@@ -125,8 +131,24 @@ describe('account pages', () => {
     await page.getByText(TEXTS.de.hub).waitFor();
     await checkAccountPage(page, 'de', 'hub');
 
+    // More contrast on request, as in the app: the stronger line tokens of each scheme.
+    const line = () =>
+      page.evaluate(() =>
+        getComputedStyle(document.documentElement).getPropertyValue('--line').trim(),
+      );
+    for (const [colorScheme, plain, more] of [
+      ['light', '#e4dccf', '#b9ad9b'],
+      ['dark', '#262420', '#4a453e'],
+    ] as const) {
+      await page.emulateMedia({ colorScheme, contrast: 'no-preference' });
+      expect(await line()).toBe(plain);
+      await page.emulateMedia({ colorScheme, contrast: 'more' });
+      expect(await line()).toBe(more);
+    }
+    await page.emulateMedia({ colorScheme: 'dark', contrast: 'no-preference' });
+
     await page.goto(`${CLOUD_URL}/auth/login?login=lg_gone&lang=de`);
     await page.getByText('Diese Anmeldung ist abgelaufen oder unbekannt.').waitFor();
     await checkAccountPage(page, 'de', 'expired');
-  });
+  }, 300000);
 });

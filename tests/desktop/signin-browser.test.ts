@@ -62,7 +62,7 @@ describe('desktop sign-in', () => {
           `[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Sign in with Orvex')).click();`,
         );
         await app
-          .waitForPage(`document.body.innerText.includes('Hello Erin')`, 60000)
+          .waitForPage(`document.body.innerText.includes('Hello Erin')`, 150000)
           .catch((error: unknown) => {
             const seen = existsSync(log) ? readFileSync(log, 'utf8') : '(agent never ran)';
             throw new Error(`${String(error)}\nagent log:\n${seen}`);

@@ -46,10 +46,12 @@ export async function checkAccountPage(page: Page, lang: 'de' | 'en', name: stri
   if (folder) mkdirSync(folder, { recursive: true });
   for (const colorScheme of ['dark', 'light'] as const) {
     await page.emulateMedia({ colorScheme });
-    expect(
-      await page.evaluate(() => getComputedStyle(document.body).backgroundColor),
-      `${name} ${colorScheme}`,
-    ).toBe(BACKGROUND[colorScheme]);
+    // The app's screens follow the system setting live; the account pages by media query.
+    await expect
+      .poll(() => page.evaluate(() => getComputedStyle(document.body).backgroundColor), {
+        message: `${name} ${colorScheme}`,
+      })
+      .toBe(BACKGROUND[colorScheme]);
     for (const [width, size] of [
       ['wide', WIDE],
       ['narrow', NARROW],

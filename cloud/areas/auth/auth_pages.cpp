@@ -47,14 +47,13 @@ std::string pageLanguage(const Request& request, const std::string& formLang) {
 
 Response pageResponse(const std::string& lang, const std::string& title, const std::string& body,
                       const std::string& path, const std::string& switchQuery, int status) {
-  auto switchOption = [&](const std::string& option, const char* label, const char* name) {
+  auto switchOption = [&](const std::string& option, const char* label) {
     std::string href =
         path + "?" + (switchQuery.empty() ? "" : switchQuery + "&") + "lang=" + option;
     bool current = option == lang;
     return "<a class=\"m-seg__opt" + std::string(current ? " m-seg__opt--on" : "") + "\" href=\"" +
-           htmlEscape(href) + "\" hreflang=\"" + option + "\" lang=\"" + option +
-           "\" aria-label=\"" + name + "\"" + (current ? " aria-current=\"page\"" : "") + ">" +
-           label + "</a>";
+           htmlEscape(href) + "\" hreflang=\"" + option + "\" lang=\"" + option + "\"" +
+           (current ? " aria-current=\"page\"" : "") + ">" + label + "</a>";
   };
   std::string html =
       "<!doctype html>\n<html lang=\"" + lang +
@@ -72,7 +71,7 @@ Response pageResponse(const std::string& lang, const std::string& title, const s
       "<div class=\"acct\">\n<header>\n<span class=\"acct__brand\"><span class=\"acct__logo\" "
       "aria-hidden=\"true\"></span>Orvex</span>\n<nav class=\"acct__lang\" aria-label=\"" +
       Bilingual{"Sprache", "Language"}.in(lang) + "\"><div class=\"m-seg m-seg--sm\">" +
-      switchOption("de", "DE", "Deutsch") + switchOption("en", "EN", "English") +
+      switchOption("de", "DE") + switchOption("en", "EN") +
       "</div></nav>\n</header>\n<main class=\"acct__card\">\n<h1>" + htmlEscape(title) + "</h1>\n" +
       body + "\n</main>\n</div>\n</body>\n</html>\n";
   Response r = htmlResponse(std::move(html), status);
