@@ -126,7 +126,7 @@ describe('integrations', () => {
       page.getByRole('button', { name: 'In Orvex verbinden' }).first().click(),
     ]);
     await popup.waitForLoadState();
-    expect(popup.url()).toBe(`${CLOUD_URL}/hub/integrations`);
+    expect(popup.url()).toBe(`${CLOUD_URL}/hub/integrations?lang=de`);
     await popup.getByText(/mit keiner Orvex-Plattform/).waitFor();
   });
 });

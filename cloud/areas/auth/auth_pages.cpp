@@ -1,76 +1,85 @@
 #include "areas/auth/auth_pages.h"
 
+#include <cstdlib>
+
 #include "core/text.h"
 #include "http/cors.h"
 
 namespace murra::cloud {
 
+namespace {
+
+// The preferred of German and English by the header's weights (first listed wins a tie);
+// German when neither is listed.
+std::string fromAcceptLanguage(const std::string& header) {
+  std::string best = "de";
+  double bestWeight = 0;
+  std::size_t start = 0;
+  while (start <= header.size()) {
+    std::size_t end = header.find(',', start);
+    if (end == std::string::npos) end = header.size();
+    std::string item = header.substr(start, end - start);
+    start = end + 1;
+    std::size_t semicolon = item.find(';');
+    std::string tag = toLower(trim(item.substr(0, semicolon)));
+    double weight = 1;
+    if (semicolon != std::string::npos) {
+      std::string param = trim(item.substr(semicolon + 1));
+      if (param.rfind("q=", 0) == 0) weight = std::strtod(param.c_str() + 2, nullptr);
+    }
+    std::string primary = tag.substr(0, tag.find('-'));
+    if ((primary == "de" || primary == "en") && weight > bestWeight) {
+      best = primary;
+      bestWeight = weight;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 std::string pageLanguage(const Request& request, const std::string& formLang) {
   if (formLang == "en" || formLang == "de") return formLang;
   auto it = request.query.find("lang");
   if (it != request.query.end() && (it->second == "en" || it->second == "de")) return it->second;
-  std::string accept = toLower(request.header("accept-language"));
-  return accept.rfind("en", 0) == 0 ? "en" : "de";
+  return fromAcceptLanguage(request.header("accept-language"));
 }
 
 Response pageResponse(const std::string& lang, const std::string& title, const std::string& body,
                       const std::string& path, const std::string& switchQuery, int status) {
-  std::string other = lang == "en" ? "de" : "en";
-  std::string switchHref =
-      path + "?" + (switchQuery.empty() ? "" : switchQuery + "&") + "lang=" + other;
+  auto switchOption = [&](const std::string& option, const char* label) {
+    std::string href =
+        path + "?" + (switchQuery.empty() ? "" : switchQuery + "&") + "lang=" + option;
+    bool current = option == lang;
+    return "<a class=\"m-seg__opt" + std::string(current ? " m-seg__opt--on" : "") + "\" href=\"" +
+           htmlEscape(href) + "\" hreflang=\"" + option + "\" lang=\"" + option + "\"" +
+           (current ? " aria-current=\"page\"" : "") + ">" + label + "</a>";
+  };
   std::string html =
       "<!doctype html>\n<html lang=\"" + lang +
       "\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<meta name=\"color-scheme\" content=\"dark light\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, "
+      "viewport-fit=cover\">\n"
+      "<meta name=\"color-scheme\" content=\"light dark\">\n"
+      "<meta name=\"theme-color\" content=\"#f6f2eb\" media=\"(prefers-color-scheme: light)\">\n"
+      "<meta name=\"theme-color\" content=\"#0b0a09\" media=\"(prefers-color-scheme: dark)\">\n"
       "<title>" +
       htmlEscape(title) +
-      " · Orvex</title>\n<link rel=\"stylesheet\" href=\"/auth/style.css\">\n</head>\n<body>\n"
-      "<main>\n<nav><span class=\"brand\">Orvex</span><a class=\"lang\" href=\"" +
-      htmlEscape(switchHref) + "\" hreflang=\"" + other + "\" lang=\"" + other + "\">" +
-      (other == "en" ? "English" : "Deutsch") + "</a></nav>\n<h1>" + htmlEscape(title) + "</h1>\n" +
-      body + "\n</main>\n</body>\n</html>\n";
+      " · Orvex</title>\n"
+      "<link rel=\"icon\" type=\"image/svg+xml\" href=\"/auth/assets/icon.svg\">\n"
+      "<link rel=\"stylesheet\" href=\"/auth/assets/account.css\">\n</head>\n<body>\n"
+      "<div class=\"acct\">\n<header>\n<span class=\"acct__brand\"><span class=\"acct__logo\" "
+      "aria-hidden=\"true\"></span>Orvex</span>\n<nav class=\"acct__lang\" aria-label=\"" +
+      Bilingual{"Sprache", "Language"}.in(lang) + "\"><div class=\"m-seg m-seg--sm\">" +
+      switchOption("de", "DE") + switchOption("en", "EN") +
+      "</div></nav>\n</header>\n<main class=\"acct__card\">\n<h1>" + htmlEscape(title) + "</h1>\n" +
+      body + "\n</main>\n</div>\n</body>\n</html>\n";
   Response r = htmlResponse(std::move(html), status);
   r.header("content-security-policy", contentSecurityPolicy() + "; frame-ancestors 'none'");
   r.header("x-frame-options", "DENY");
   r.header("referrer-policy", "no-referrer");
   r.header("cache-control", "no-store");
   r.header("x-content-type-options", "nosniff");
-  return r;
-}
-
-Response styleSheet() {
-  Response r;
-  r.contentType = "text/css; charset=utf-8";
-  r.header("cache-control", "no-cache");
-  r.body = R"CSS(:root { color-scheme: light dark; --bg: #f6f2eb; --fg: #1d1b18; --muted: #6b655c;
-  --card: #fffdf9; --line: #d9d2c6; --accent: #3b5bdb; --accent-fg: #fff; --danger: #b42318; }
-@media (prefers-color-scheme: dark) { :root { --bg: #0b0a09; --fg: #f2eee8; --muted: #a39c91;
-  --card: #171513; --line: #34302b; --accent: #7c9bff; --accent-fg: #0b0a09; --danger: #ff8a80; } }
-* { box-sizing: border-box; }
-body { margin: 0; background: var(--bg); color: var(--fg);
-  font: 16px/1.5 system-ui, -apple-system, "Segoe UI", sans-serif; }
-main { max-width: 440px; margin: 8vh auto; padding: 28px; background: var(--card);
-  border: 1px solid var(--line); border-radius: 16px; }
-nav { display: flex; justify-content: space-between; align-items: center; margin-bottom: 12px; }
-.brand { font-weight: 700; letter-spacing: .02em; }
-a { color: var(--accent); }
-h1 { font-size: 1.4rem; margin: 0 0 12px; }
-p { margin: 0 0 14px; }
-.muted { color: var(--muted); font-size: .92rem; }
-.error { color: var(--danger); font-weight: 600; }
-label { display: block; font-weight: 600; margin: 12px 0 6px; }
-input[type=email], input[type=text] { width: 100%; padding: 10px 12px; font: inherit;
-  border: 1px solid var(--line); border-radius: 10px; background: transparent; color: inherit; }
-button { font: inherit; padding: 10px 16px; border-radius: 10px; border: 1px solid var(--accent);
-  background: var(--accent); color: var(--accent-fg); cursor: pointer; margin-top: 14px; }
-button.secondary { background: transparent; color: var(--fg); border-color: var(--line); }
-.row { display: flex; gap: 10px; flex-wrap: wrap; }
-fieldset.access { border: 1px solid var(--line); border-radius: 10px; padding: 4px 14px 12px; }
-fieldset.access label { font-weight: 400; display: flex; gap: 8px; align-items: center; }
-:focus-visible { outline: 3px solid var(--accent); outline-offset: 2px; }
-code { font-family: ui-monospace, monospace; word-break: break-all; }
-)CSS";
   return r;
 }
 

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "areas/auth/access.h"
+#include "areas/auth/account_assets.h"
 #include "areas/auth/auth_pages.h"
 #include "core/area.h"
 #include "core/crypto.h"
@@ -145,18 +146,22 @@ Response emailForm(const Request& /*request*/, const std::string& lang, const st
               "Sign in with your Orvex account: with a code by email, no password."}
               .in(lang) +
           "</p>";
-  if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + htmlEscape(error) + "</p>";
+  if (!error.empty())
+    body += "<p class=\"acct__error\" role=\"alert\">" + htmlEscape(error) + "</p>";
   body +=
       "<form method=\"post\" action=\"/auth/login\">"
       "<input type=\"hidden\" name=\"login\" value=\"" +
       htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
-      "\"><label for=\"email\">" + Bilingual{"E-Mail-Adresse", "Email address"}.in(lang) +
-      "</label><input id=\"email\" name=\"email\" type=\"email\" required "
+      "\"><div class=\"m-field\"><label class=\"m-field__label\" for=\"email\">" +
+      Bilingual{"E-Mail-Adresse", "Email address"}.in(lang) +
+      "</label><input class=\"m-input\" id=\"email\" name=\"email\" type=\"email\" required "
       "autocomplete=\"email\" autofocus value=\"" +
-      htmlEscape(email) + "\"><button type=\"submit\">" +
-      Bilingual{"Code senden", "Send code"}.in(lang) + "</button></form>";
+      htmlEscape(email) +
+      "\"></div><div class=\"acct__actions\"><button type=\"submit\" class=\"m-btn m-btn--primary "
+      "m-btn--lg m-btn--block\" >" +
+      Bilingual{"Code senden", "Send code"}.in(lang) + "</button></div></form>";
   body +=
-      "<p class=\"muted\"><a href=\"/auth/register?login=" + urlEncode(loginId) +
+      "<p class=\"acct__note\"><a href=\"/auth/register?login=" + urlEncode(loginId) +
       "&amp;lang=" + lang + "\">" +
       Bilingual{"Noch kein Orvex-Konto? Jetzt erstellen", "No Orvex account yet? Create one"}.in(
           lang) +
@@ -172,7 +177,7 @@ Response codeForm(Services& s, const std::string& lang, const std::string& login
           htmlEscape(lang == "en" ? "We sent a sign-in code to " + email + "."
                                   : "Wir haben einen Anmeldecode an " + email + " geschickt.") +
           "</p>";
-  body += "<p class=\"muted\">" +
+  body += "<p class=\"acct__note\">" +
           htmlEscape(lang == "en"
                          ? "This local Murra Cloud sends no real email: the message is saved "
                            "in the folder " +
@@ -181,16 +186,20 @@ Response codeForm(Services& s, const std::string& lang, const std::string& login
                            "Nachricht liegt im Ordner " +
                                s.outbox.folder() + ", das Protokoll der Cloud nennt die Datei.") +
           "</p>";
-  if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + htmlEscape(error) + "</p>";
+  if (!error.empty())
+    body += "<p class=\"acct__error\" role=\"alert\">" + htmlEscape(error) + "</p>";
   body +=
       "<form method=\"post\" action=\"/auth/code\"><input type=\"hidden\" name=\"login\" "
       "value=\"" +
       htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
-      "\"><label for=\"code\">" + Bilingual{"Code aus der E-Mail", "Code from the email"}.in(lang) +
-      "</label><input id=\"code\" name=\"code\" type=\"text\" inputmode=\"numeric\" "
-      "autocomplete=\"one-time-code\" required autofocus maxlength=\"16\"><button "
-      "type=\"submit\">" +
-      Bilingual{"Weiter", "Continue"}.in(lang) + "</button></form>";
+      "\"><div class=\"m-field\"><label class=\"m-field__label\" for=\"code\">" +
+      Bilingual{"Code aus der E-Mail", "Code from the email"}.in(lang) +
+      "</label><input class=\"m-input\" id=\"code\" name=\"code\" type=\"text\" "
+      "inputmode=\"numeric\" "
+      "autocomplete=\"one-time-code\" required autofocus maxlength=\"16\"></div><div "
+      "class=\"acct__actions\"><button type=\"submit\" class=\"m-btn m-btn--primary m-btn--lg "
+      "m-btn--block\" >" +
+      Bilingual{"Weiter", "Continue"}.in(lang) + "</button></div></form>";
   return pageResponse(lang, Bilingual{"Code eingeben", "Enter the code"}.in(lang), body,
                       "/auth/login", "login=" + urlEncode(loginId), status);
 }
@@ -212,15 +221,19 @@ Response consentPage(Services& s, const std::string& lang, const Login& l,
       "value=\"" +
       htmlEscape(l.id) + "\"><input type=\"hidden\" name=\"consent\" value=\"" +
       htmlEscape(consentToken) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
-      "\"><fieldset class=\"access\"><legend>" + Bilingual{"Zugriff", "Access"}.in(lang) +
-      "</legend><label><input type=\"radio\" name=\"access\" value=\"read\"> " +
+      "\"><fieldset class=\"acct__choices\"><legend>" + Bilingual{"Zugriff", "Access"}.in(lang) +
+      "</legend><label class=\"acct__choice\"><input type=\"radio\" name=\"access\" "
+      "value=\"read\"> " +
       Bilingual{"Nur lesen", "Read only"}.in(lang) +
-      "</label><label><input type=\"radio\" name=\"access\" value=\"read_write\" checked> " +
+      "</label><label class=\"acct__choice\"><input type=\"radio\" name=\"access\" "
+      "value=\"read_write\" checked> " +
       Bilingual{"Lesen und ändern", "Read and change"}.in(lang) +
-      "</label></fieldset><div class=\"row\"><button type=\"submit\" name=\"decision\" "
+      "</label></fieldset><div class=\"acct__actions\"><button type=\"submit\" "
+      "class=\"m-btn m-btn--primary m-btn--lg m-btn--block\" name=\"decision\" "
       "value=\"allow\">" +
       Bilingual{"Erlauben", "Allow"}.in(lang) +
-      "</button><button type=\"submit\" class=\"secondary\" name=\"decision\" value=\"deny\">" +
+      "</button><button type=\"submit\" "
+      "class=\"m-btn m-btn--outline m-btn--lg m-btn--block\" name=\"decision\" value=\"deny\">" +
       Bilingual{"Ablehnen", "Deny"}.in(lang) + "</button></div></form>";
   return pageResponse(lang, Bilingual{"Zugriff erlauben?", "Allow access?"}.in(lang), body,
                       "/auth/login", "login=" + urlEncode(l.id));
@@ -237,19 +250,24 @@ Response registerForm(const std::string& lang, const std::string& loginId, const
           "in with a code by email."}
           .in(lang) +
       "</p>";
-  if (!error.empty()) body += "<p class=\"error\" role=\"alert\">" + htmlEscape(error) + "</p>";
+  if (!error.empty())
+    body += "<p class=\"acct__error\" role=\"alert\">" + htmlEscape(error) + "</p>";
   body +=
       "<form method=\"post\" action=\"/auth/register\"><input type=\"hidden\" name=\"login\" "
       "value=\"" +
       htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
-      "\"><label for=\"name\">Name</label><input id=\"name\" name=\"name\" type=\"text\" "
+      "\"><div class=\"m-field\"><label class=\"m-field__label\" for=\"name\">Name</label><input "
+      "class=\"m-input\" id=\"name\" name=\"name\" type=\"text\" "
       "required maxlength=\"80\" autocomplete=\"name\" value=\"" +
-      htmlEscape(name) + "\"><label for=\"email\">" +
+      htmlEscape(name) +
+      "\"></div><div class=\"m-field\"><label class=\"m-field__label\" for=\"email\">" +
       Bilingual{"E-Mail-Adresse", "Email address"}.in(lang) +
-      "</label><input id=\"email\" name=\"email\" type=\"email\" required "
+      "</label><input class=\"m-input\" id=\"email\" name=\"email\" type=\"email\" required "
       "autocomplete=\"email\" value=\"" +
-      htmlEscape(email) + "\"><button type=\"submit\">" +
-      Bilingual{"Konto erstellen", "Create account"}.in(lang) + "</button></form>";
+      htmlEscape(email) +
+      "\"></div><div class=\"acct__actions\"><button type=\"submit\" "
+      "class=\"m-btn m-btn--primary m-btn--lg m-btn--block\" >" +
+      Bilingual{"Konto erstellen", "Create account"}.in(lang) + "</button></div></form>";
   return pageResponse(lang, Bilingual{"Orvex-Konto erstellen", "Create an Orvex account"}.in(lang),
                       body, "/auth/register", loginId.empty() ? "" : "login=" + urlEncode(loginId),
                       status);
@@ -362,7 +380,11 @@ void registerAuthRoutes(Router& router, Services& s) {
     return jsonResponse({{"hubUrl", hub}, {"registerUrl", s.publicUrl + "/auth/register"}});
   });
 
-  router.get("/auth/style.css", [](Request&) { return styleSheet(); });
+  router.get("/auth/assets/:name", [](Request& r) {
+    auto answer = accountAssetResponse(r.param("name"));
+    if (!answer) throw HttpError(404, "not_found");
+    return *answer;
+  });
 
   router.get("/auth/login", [&s](Request& r) {
     std::string lang = pageLanguage(r);
@@ -392,16 +414,16 @@ void registerAuthRoutes(Router& router, Services& s) {
     }
     auto person = personByEmail(s, email);
     if (!person) {
-      std::string body = "<p role=\"alert\">" +
-                         Bilingual{"Zu dieser Adresse gibt es noch kein Orvex-Konto.",
-                                   "There is no Orvex account for this address yet."}
-                             .in(lang) +
-                         "</p><p><a href=\"/auth/register?login=" + urlEncode(l->id) +
-                         "&amp;email=" + urlEncode(email) + "&amp;lang=" + lang + "\">" +
-                         Bilingual{"Konto erstellen", "Create an account"}.in(lang) +
-                         "</a> · <a href=\"/auth/login?login=" + urlEncode(l->id) +
-                         "&amp;lang=" + lang + "\">" +
-                         Bilingual{"Andere Adresse", "Another address"}.in(lang) + "</a></p>";
+      std::string body =
+          "<p role=\"alert\">" +
+          Bilingual{"Zu dieser Adresse gibt es noch kein Orvex-Konto.",
+                    "There is no Orvex account for this address yet."}
+              .in(lang) +
+          "</p><p class=\"acct__links\"><a href=\"/auth/register?login=" + urlEncode(l->id) +
+          "&amp;email=" + urlEncode(email) + "&amp;lang=" + lang + "\">" +
+          Bilingual{"Konto erstellen", "Create an account"}.in(lang) +
+          "</a><a href=\"/auth/login?login=" + urlEncode(l->id) + "&amp;lang=" + lang + "\">" +
+          Bilingual{"Andere Adresse", "Another address"}.in(lang) + "</a></p>";
       return pageResponse(lang, kSignInTitle.in(lang), body, "/auth/login",
                           "login=" + urlEncode(l->id), 404);
     }

@@ -7,6 +7,7 @@ import { get, update } from '../store/store';
 import { showToast } from '../toast/toast';
 import { isDesktop, openUrl } from '../bridge';
 import { runSignIn } from './flow';
+import { withPageLanguage } from './page-language';
 import { signInErrorText, signInTexts } from './texts';
 
 let running: AbortController | null = null;
@@ -58,7 +59,7 @@ export async function openSignUp(): Promise<void> {
   try {
     const config = await authConfig();
     if (!config?.registerUrl) throw new ApiError('failed', 0);
-    await openExternal(config.registerUrl);
+    await openExternal(withPageLanguage(config.registerUrl));
   } catch (error) {
     showToast(describeError(error, signInTexts.signUpFailed));
   }

@@ -5,6 +5,7 @@ import { ApiError } from '../api/error';
 import { storeSessionToken } from '../api/stored';
 import { invoke, isDesktop, listen, openUrl } from '../bridge';
 import { makeChallenge } from './challenge';
+import { withPageLanguage } from './page-language';
 
 /** The payload of the shell's login event: what the browser brought back to the loopback. */
 export interface LoginReturn {
@@ -53,7 +54,7 @@ async function runBrowserSignIn(): Promise<never> {
   } catch {
     // Without session storage the return cannot be completed; /auth/done then reports "failed".
   }
-  location.assign(start.loginUrl);
+  location.assign(withPageLanguage(start.loginUrl));
   // The page is being left.
   return new Promise<never>(() => {});
 }
@@ -116,8 +117,11 @@ async function runDesktopSignIn(signal: AbortSignal, onUrl: (url: string) => voi
   }
   if (!Number.isInteger(port) || port <= 0) throw new ApiError('failed', 0);
   if (signal.aborted) throw cancelled();
-  const { loginId, loginUrl } = await startLogin(challenge, `http://127.0.0.1:${port}/callback`);
+  const start = await startLogin(challenge, `http://127.0.0.1:${port}/callback`);
   if (signal.aborted) throw cancelled();
+  const loginId = start.loginId;
+  // The sign-in page opens in the app's language, and so does "Open the page again".
+  const loginUrl = withPageLanguage(start.loginUrl);
 
   const wait = waitForCallback(loginId, signal);
   try {

@@ -13,5 +13,6 @@ export type { BrowserReturn, LoginReturn } from './flow';
 export { startSignIn, cancelSignIn, reopenSignIn, openSignUp, openExternal } from './actions';
 export { readSessionToken, storeSessionToken } from '../api/stored';
 export { signInErrorText, signInTexts } from './texts';
+export { withPageLanguage } from './page-language';
 export { SignInScreen } from './SignInScreen';
 export { ThreeBots } from './ThreeBots';

@@ -97,7 +97,9 @@ describe('runSignIn in the desktop shell', () => {
     expect(shell.handlers.size).toBe(1);
     const start = JSON.parse(service.requests[0].body) as { returnTo: string; challenge: string };
     expect(start.returnTo).toBe('http://127.0.0.1:5555/callback');
-    expect(urls).toEqual(['https://hub.example/login/1']);
+    // The sign-in page opens in the app's language.
+    expect(urls).toEqual(['https://hub.example/login/1?lang=de']);
+    expect(shell.opened).toEqual(urls);
 
     shell.emit({ code: 'good', state: 'login-0', error: null });
     await flush();
@@ -169,7 +171,10 @@ describe('sign-in actions', () => {
     actions.startSignIn();
     expect(store.get().signIn.step).toBe('starting');
     await vi.waitFor(() =>
-      expect(store.get().signIn).toEqual({ step: 'waiting', url: 'https://hub.example/login/1' }),
+      expect(store.get().signIn).toEqual({
+        step: 'waiting',
+        url: 'https://hub.example/login/1?lang=de',
+      }),
     );
     actions.cancelSignIn();
     expect(store.get().signIn).toEqual({ step: 'idle' });
@@ -191,7 +196,9 @@ describe('sign-in actions', () => {
       'You declined access in the browser. Without it your murra cannot work for you.',
     );
     actions.startSignIn();
-    await vi.waitFor(() => expect(store.get().signIn.url).toBe('https://hub.example/login/2'));
+    await vi.waitFor(() =>
+      expect(store.get().signIn.url).toBe('https://hub.example/login/2?lang=de'),
+    );
   });
 
   it('openSignUp with the service unreachable shows a toast and opens nothing', async () => {

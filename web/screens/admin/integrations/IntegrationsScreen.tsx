@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { endpoints } from '../../../core/api';
 import { SERVICE_BASE_URL } from '../../../core/config';
 import { openExternal } from '../../../core/signin/actions';
+import { withPageLanguage } from '../../../core/signin/page-language';
 import { useSelect } from '../../../core/store';
 import { useTranslate } from '../../../core/text';
 import { Button, EmptyState, IconButton, Page, PageHeader, Section } from '../../../core/ui';
@@ -77,7 +78,8 @@ export function IntegrationsScreen() {
     return () => window.removeEventListener('focus', onFocus);
   }, []);
 
-  const connect = () => void openExternal(`${hubUrl}/integrations`).catch(() => {});
+  const connect = () =>
+    void openExternal(withPageLanguage(`${hubUrl}/integrations`)).catch(() => {});
   const mayWrite = list.state !== 'ready' || list.write;
 
   return (

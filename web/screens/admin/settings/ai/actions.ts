@@ -3,6 +3,7 @@
 import { authConfig, deleteModelKey, getSpend, putModelKey } from '../../../../core/api/endpoints';
 import { describeError } from '../../../../core/api/describe';
 import { openUrl } from '../../../../core/bridge/open-url';
+import { withPageLanguage } from '../../../../core/signin/page-language';
 import { scheduleCreditReload } from '../../../../core/events/reloads';
 import { get, update } from '../../../../core/store/store';
 import { isAdmin } from '../../../../core/store/selectors';
@@ -86,7 +87,7 @@ export async function openOrvexBilling(): Promise<void> {
   try {
     const config = await authConfig();
     if (!config.hubUrl) throw new Error('no hub');
-    await openUrl(`${config.hubUrl.replace(/\/+$/, '')}/billing`);
+    await openUrl(withPageLanguage(`${config.hubUrl.replace(/\/+$/, '')}/billing`));
   } catch (error) {
     showToast(
       describeError(error, {
