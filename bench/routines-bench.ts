@@ -1,29 +1,53 @@
-// Figures of the routine scheduler. (1) With 10,000 enabled routines in 100 workspaces and none
-// due, the cloud's own CPU time over 30 s of ticks, less the same with no routines, per tick of
-// the scheduler (it looks once a second). (2) 500 routines due within one minute, the fake model
-// answering at once: the delay from each due time to its routine notice on the event stream
-// (median, last). Run by bench/routines.sh; it reports figures and never fails on them.
-import { readFileSync } from 'node:fs';
+// Figures of the cloud's timer. (1) With 10,000 enabled routines in 100 workspaces and none due,
+// and (2) with 10,000 open follow-ups in 100 workspaces and none due: the CPU time of the cloud's
+// timer thread per tick (each timer job runs once a second), read from the thread's own
+// scheduler statistics in nanoseconds, beside the floor of an empty cloud's timer measured over
+// the same seconds. (3) 500 routines due within one minute, the fake model answering at once: the
+// delay from each due time to its routine notice on the event stream (median, last). Run by
+// bench/routines.sh; it reports figures and never fails on them. Each figure is also appended
+// to the file MURRA_BENCH_TABLE names, when set, as one tab-separated line.
+import { appendFileSync, readFileSync, readdirSync } from 'node:fs';
 import { TestCloud } from '../tests/support/cloud';
 import { startFakeModel } from '../tests/support/fake-model';
 
 const WORKSPACES = 100;
 const PER_WORKSPACE = 100;
-const IDLE_SECONDS = 30;
+const IDLE_SECONDS = 20;
 const DUE = 500;
-const TICKS_PER_SECOND = 1;
 
-function cpuMs(pid: number): number {
-  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  // utime and stime, in clock ticks of 10 ms.
-  return (Number(fields[11]) + Number(fields[12])) * 10;
+/** Prints one figure and appends it to the benchmark table when one is kept. */
+function report(name: string, figure: string, goal: string, floor = '', ratio = ''): void {
+  const beside = floor ? `; floor ${floor}, ratio ${ratio}` : '';
+  console.log(`${name}: ${figure} (goal ${goal}${beside})`);
+  const table = process.env.MURRA_BENCH_TABLE;
+  if (table) appendFileSync(table, `${name}\t${figure}\t${goal}\t${floor}\n`);
 }
 
-async function idleCpu(cloud: TestCloud): Promise<number> {
+/** CPU time in nanoseconds the cloud's timer thread has used so far; NaN before it runs. */
+function timerCpuNs(pid: number): number {
+  for (const task of readdirSync(`/proc/${pid}/task`)) {
+    const dir = `/proc/${pid}/task/${task}`;
+    try {
+      if (readFileSync(`${dir}/comm`, 'utf8').trim() !== 'murra-ticker') continue;
+      return Number(readFileSync(`${dir}/schedstat`, 'utf8').split(' ')[0]);
+    } catch {
+      // A thread that ended meanwhile.
+    }
+  }
+  return NaN;
+}
+
+/** The timer thread's CPU per tick, in microseconds, over IDLE_SECONDS of ticks. */
+async function timerTickUs(cloud: TestCloud): Promise<number> {
   const pid = cloud.pid()!;
-  const start = cpuMs(pid);
+  // The timer starts once the cloud has opened its data; give it up to ten seconds.
+  for (let waited = 0; Number.isNaN(timerCpuNs(pid)); waited += 100) {
+    if (waited > 10_000) throw new Error('the cloud has no thread named murra-ticker');
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const start = timerCpuNs(pid);
   await new Promise((r) => setTimeout(r, IDLE_SECONDS * 1000));
-  return cpuMs(pid) - start;
+  return (timerCpuNs(pid) - start) / IDLE_SECONDS / 1000;
 }
 
 function routine(id: string, botId: string, chatId: string, nextRunAt: string) {
@@ -43,28 +67,43 @@ function routine(id: string, botId: string, chatId: string, nextRunAt: string) {
   };
 }
 
-async function tickCost() {
-  const cloud = await TestCloud.start();
+function followUp(id: string, dueAt: string) {
+  return { id, botId: 'bot_x', chatId: 'chat_x', note: 'Nachfassen', dueAt };
+}
+
+/** Seeds 100 workspaces of 100 items each, all due far ahead; answers how many. */
+async function seedFar(cloud: TestCloud, what: 'routine' | 'followup'): Promise<number> {
+  const far = new Date(Date.now() + 30 * 86400_000).toISOString();
+  for (let w = 0; w < WORKSPACES; w++) {
+    const owner = await cloud.account(`o${w}@bench.test`, `Owner ${w}`);
+    const list = Array.from({ length: PER_WORKSPACE }, (_, i) =>
+      what === 'routine'
+        ? routine(`rt_${w}_${i}`, 'bot_x', 'chat_x', far)
+        : followUp(`fu_${w}_${i}`, far),
+    );
+    await cloud.records(owner.workspaceId, what, list);
+  }
+  return WORKSPACES * PER_WORKSPACE;
+}
+
+async function tickCost(what: 'routine' | 'followup') {
+  // The empty cloud runs beside the loaded one and is measured over the same seconds, so both
+  // meet the same load on the machine.
+  const [empty, full] = await Promise.all([TestCloud.start(), TestCloud.start()]);
   try {
-    const baseline = await idleCpu(cloud);
-    const far = new Date(Date.now() + 30 * 86400_000).toISOString();
-    for (let w = 0; w < WORKSPACES; w++) {
-      const owner = await cloud.account(`o${w}@bench.test`, `Owner ${w}`);
-      const list = Array.from({ length: PER_WORKSPACE }, (_, i) =>
-        routine(`rt_${w}_${i}`, 'bot_x', 'chat_x', far),
-      );
-      await cloud.records(owner.workspaceId, 'routine', list);
-    }
-    const loaded = await idleCpu(cloud);
-    const ticks = IDLE_SECONDS * TICKS_PER_SECOND;
-    console.log(
-      `scheduler tick with ${WORKSPACES * PER_WORKSPACE} enabled routines, none due: ` +
-        `${(Math.max(0, loaded - baseline) / ticks).toFixed(2)} ms of CPU per tick above an ` +
-        `empty cloud (${baseline} ms and ${loaded} ms over ${IDLE_SECONDS} s; 10 ms resolution) ` +
-        `(goal < 1 ms)`,
+    const count = await seedFar(full, what);
+    const [floor, loaded] = await Promise.all([timerTickUs(empty), timerTickUs(full)]);
+    const us = (v: number) => `${v.toFixed(1)} µs`;
+    const items = what === 'routine' ? 'enabled routines' : 'open follow-ups';
+    report(
+      `timer tick with ${count.toLocaleString('en')} ${items}, none due (floor: an empty timer)`,
+      us(loaded),
+      '< 1000 µs',
+      us(floor),
+      floor > 0 ? `${(loaded / floor).toFixed(1)}x` : 'n/a',
     );
   } finally {
-    await cloud.dispose();
+    await Promise.all([empty.dispose(), full.dispose()]);
   }
 }
 
@@ -113,16 +152,15 @@ async function dueDelay() {
     const delays = [...seen].map(([id, at]) => at - dueAt.get(id)!).sort((a, b) => a - b);
     const median = delays[Math.floor(delays.length / 2)] ?? NaN;
     const last = delays[delays.length - 1] ?? NaN;
-    console.log(
-      `${DUE} routines due within one minute: ${seen.size} notices, delay from the due time ` +
-        `median ${(median / 1000).toFixed(2)} s, last ${(last / 1000).toFixed(2)} s ` +
-        `(goal: median < 1 s, last < 5 s)`,
-    );
+    const name = `${DUE} routines due within one minute (${seen.size} notices), delay`;
+    report(`${name}, median`, `${(median / 1000).toFixed(2)} s`, '< 1 s');
+    report(`${name}, last`, `${(last / 1000).toFixed(2)} s`, '< 5 s');
   } finally {
     await cloud.dispose();
     await model.close();
   }
 }
 
-await tickCost();
+await tickCost('routine');
+await tickCost('followup');
 await dueDelay();

@@ -1,5 +1,7 @@
 #include "core/ticker.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <iostream>
 
@@ -15,7 +17,11 @@ void Ticker::add(TickJob job) {
 void Ticker::start() {
   std::lock_guard lock(mutex_);
   if (thread_.joinable() || stopping_) return;
-  thread_ = std::thread([this] { loop(); });
+  thread_ = std::thread([this] {
+    // Named so that its own CPU time can be read apart from the request threads (benchmarks).
+    pthread_setname_np(pthread_self(), "murra-ticker");
+    loop();
+  });
 }
 
 void Ticker::wake() {

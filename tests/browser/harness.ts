@@ -10,8 +10,13 @@ import { CLOUD_PORT, repoRoot, TestCloud } from '../support/cloud';
 
 export { repoRoot } from '../support/cloud';
 
-/** The front end as the suites serve it, built by build-front-end.ts. */
-export const webDist = join(repoRoot, 'node_modules', '.cache', 'murra-web-e2e');
+/**
+ * The front end as the suites serve it, built by build-front-end.ts; MURRA_WEB_E2E_DIR moves it
+ * (node_modules may be shared by several checkouts, each needing its own build).
+ */
+export const webDist = resolve(
+  process.env.MURRA_WEB_E2E_DIR ?? join(repoRoot, 'node_modules', '.cache', 'murra-web-e2e'),
+);
 
 const CHROMIUM_FLAGS = [
   '--no-sandbox',

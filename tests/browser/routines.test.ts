@@ -1,8 +1,8 @@
 // The routines screen in real Chromium against the local cloud, with the bot answering through a
 // fake model on loopback: a routine made in the dialog, Run now with its toast, spinner, notice
 // and answer in the chat and the home screen's "Heute erledigt", a second person seeing the row
-// change live, a run at its time by the cloud's clock, pausing and deleting. Screenshots of both
-// themes land in build/screenshots/.
+// change live, a run at its time by the cloud's clock, pausing and deleting; the More screen's
+// count of active routines. Screenshots of both themes land in build/screenshots/.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
@@ -153,5 +153,30 @@ describe('the routines screen', () => {
     await page.getByText('Routine gelöscht.').waitFor();
     await theirs.waitFor({ state: 'detached' });
     expect(await row(page, 'Morgen-Briefing').count()).toBe(0);
+  });
+
+  it('the More screen counts the active routines as they change and leads to them', async () => {
+    const page = await open(grace, '/routines');
+    await page.setViewportSize({ width: 390, height: 800 });
+    await page.goto(CLOUD_URL + '/more');
+    const link = page.getByRole('link', { name: /^Routinen/ });
+    await link.getByText('0 aktiv', { exact: true }).waitFor({ timeout: 20000 });
+    const made = await api(ada, 'POST', '/api/routines', {
+      botId,
+      title: 'Wochenbericht',
+      prompt: 'Fass die Woche zusammen.',
+      kind: 'weekly',
+      time: '16:00',
+      day: 5,
+    });
+    await link.getByText('1 aktiv', { exact: true }).waitFor();
+    await api(ada, 'PATCH', `/api/routines/${made.routine.id}`, { enabled: false });
+    await link.getByText('0 aktiv', { exact: true }).waitFor();
+    await link.click();
+    await page.waitForURL(`${CLOUD_URL}/routines`);
+    await row(page, 'Wochenbericht')
+      .getByText(/^Nova · Freitags um 16:00 · pausiert$/)
+      .waitFor();
+    await api(ada, 'DELETE', `/api/routines/${made.routine.id}`);
   });
 });

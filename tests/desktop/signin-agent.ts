@@ -7,9 +7,19 @@ import { setDefaultBrowser } from './default-browser';
 
 // The browser's part, as a Node program the desktop opens for https and http addresses.
 const AGENT = String.raw`#!/usr/bin/env node
-import { appendFileSync } from 'node:fs';
-const [, , url, log, email, cloud] = process.argv;
+import { appendFileSync, existsSync, readFileSync } from 'node:fs';
+const [, , url, log, email, cloud, accessList] = process.argv;
 const note = (line) => appendFileSync(log, line + '\n');
+// The access chosen on the consent page: this run's entry of the list, else (past its end)
+// the page's preselected choice, as a person who just clicks "Erlauben".
+const runs = existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((l) => l.startsWith('open ')).length : 0;
+const chooseAccess = (html) => {
+  const offered = [...html.matchAll(/name="access" value="([^"]*)"( checked)?/g)];
+  const wanted = (accessList || '').split(',').filter(Boolean);
+  const pick = wanted[runs];
+  if (pick) return offered.some((o) => o[1] === pick) ? pick : 'not offered: ' + pick;
+  return (offered.find((o) => o[2]) || [])[1] || '';
+};
 const hidden = (html, name) => (html.match(new RegExp('name="' + name + '" value="([^"]*)"')) || [])[1] || '';
 const post = (path, fields) => fetch(cloud + path, {
   method: 'POST',
@@ -26,7 +36,9 @@ try {
   const mail = await (await fetch(cloud + '/dev/outbox?email=' + encodeURIComponent(email))).json();
   const consentPage = await (await post('/auth/code', { login, lang: 'de', code: mail.code })).text();
   const consent = hidden(consentPage, 'consent');
-  const answer = await post('/auth/consent', { login, lang: 'de', consent, decision: 'allow' });
+  const access = chooseAccess(consentPage);
+  note('access ' + access);
+  const answer = await post('/auth/consent', { login, lang: 'de', consent, access, decision: 'allow' });
   const back = answer.headers.get('location');
   note('back ' + back);
   const done = await fetch(back);
@@ -38,16 +50,22 @@ try {
 
 /**
  * Installs the agent as the default browser of `home`, signing in as `email` at `cloudUrl`;
- * answers the file it logs its steps to.
+ * answers the file it logs its steps to. `access` names the consent page's choice for the
+ * first sign-ins in turn ("read", "read_write"); later ones keep the page's preselected choice.
  */
-export function installSignInAgent(home: string, email: string, cloudUrl: string): string {
+export function installSignInAgent(
+  home: string,
+  email: string,
+  cloudUrl: string,
+  access: readonly string[] = [],
+): string {
   const log = join(home, 'agent.log');
   const program = join(home, 'sign-in-agent.mjs');
   const launcher = join(home, 'sign-in-agent.sh');
   writeFileSync(program, AGENT);
   writeFileSync(
     launcher,
-    `#!/bin/sh\nexec node '${program}' "$1" '${log}' '${email}' '${cloudUrl}'\n`,
+    `#!/bin/sh\nexec node '${program}' "$1" '${log}' '${email}' '${cloudUrl}' '${access.join(',')}'\n`,
   );
   chmodSync(launcher, 0o755);
   setDefaultBrowser(home, 'Sign-in agent', launcher);

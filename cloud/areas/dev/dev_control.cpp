@@ -80,10 +80,14 @@ void registerDevRoutes(Router& router, Services& s) {
     }
     // Many records of one kind at once (large seeded workspaces): one transaction, no events.
     if (auto list = body.find("records"); list != body.end()) {
-      if (!list->is_array() || !isRecordKind(kind)) invalidField("records", "must be a list");
+      if (!list->is_array() || (!isRecordKind(kind) && kind != "followup")) {
+        invalidField("records", "must be a list");
+      }
       s.db->transaction([&] {
         for (const Json& item : *list) {
-          if (kind == "vault") {
+          if (kind == "followup") {
+            seedFollowUp(s, workspaceId, item, false);
+          } else if (kind == "vault") {
             seedVaultEntry(s, workspaceId, item, false);
           } else {
             putRecord(s, workspaceId, kind, item, false);

@@ -111,7 +111,7 @@ Json addFollowUp(Services& s, const std::string& workspaceId, const std::string&
   return r;
 }
 
-void seedFollowUp(Services& s, const std::string& workspaceId, const Json& given) {
+void seedFollowUp(Services& s, const std::string& workspaceId, const Json& given, bool announceIt) {
   std::string botId = requiredString(given, "botId");
   std::string chatId = requiredString(given, "chatId");
   int64_t dueAt = parseIsoTime(requiredString(given, "dueAt"));
@@ -119,7 +119,7 @@ void seedFollowUp(Services& s, const std::string& workspaceId, const Json& given
   Json r = record(optionalString(given, "id").value_or(randomId("fu_")), botId, chatId,
                   optionalString(given, "note").value_or("Nachfassen"), dueAt);
   store(s, workspaceId, r, dueAt);
-  announce(s, workspaceId, chatId, botId);
+  if (announceIt) announce(s, workspaceId, chatId, botId);
 }
 
 void deleteChatFollowUps(Services& s, const std::string& workspaceId, const std::string& chatId) {

@@ -19,8 +19,9 @@ constexpr int kMaxOpenFollowUpsPerBot = 50;
 Json addFollowUp(Services& s, const std::string& workspaceId, const std::string& botId,
                  const std::string& chatId, const std::string& note, int64_t dueAtMs);
 // Stores a follow-up as test control gives it ("botId", "chatId", "dueAt", "note") and
-// announces it.
-void seedFollowUp(Services& s, const std::string& workspaceId, const Json& record);
+// announces it unless told not to (many seeded at once).
+void seedFollowUp(Services& s, const std::string& workspaceId, const Json& record,
+                  bool announceIt = true);
 // Drops the follow-ups of a chat or of a bot (deleted) without announcing it.
 void deleteChatFollowUps(Services& s, const std::string& workspaceId, const std::string& chatId);
 void deleteBotFollowUps(Services& s, const std::string& workspaceId, const std::string& botId);
