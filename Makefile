@@ -62,4 +62,4 @@ format: setup
 	npx prettier --write . >/dev/null
 
 clean:
-	rm -rf $(BUILD_DIR) build-package web/dist web/dist-desktop
+	rm -rf $(BUILD_DIR) build-package web/dist web/dist-desktop web/dist-e2e

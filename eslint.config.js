@@ -35,7 +35,7 @@ const zones = [
 ];
 
 export default tseslint.config(
-  { ignores: ['node_modules/', 'build/', 'build-*/', 'web/dist/', 'web/dist-desktop/'] },
+  { ignores: ['node_modules/', 'build/', 'build-*/', 'web/dist/', 'web/dist-desktop/', 'web/dist-e2e/'] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {

@@ -10,8 +10,11 @@ import { CLOUD_PORT, CLOUD_URL, repoRoot, TestCloud } from '../support/cloud';
 
 export { repoRoot } from '../support/cloud';
 
-/** The front end as the suites serve it, built by build-front-end.ts. */
-export const webDist = join(repoRoot, 'node_modules', '.cache', 'murra-web-e2e');
+/**
+ * The front end as the suites serve it, built by build-front-end.ts: the browser build, in a
+ * folder of this clone (node_modules may be shared between clones).
+ */
+export const webDist = join(repoRoot, 'web', 'dist-e2e');
 
 const CHROMIUM_FLAGS = [
   '--no-sandbox',
