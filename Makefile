@@ -15,8 +15,12 @@ all: build
 setup:
 	@./scripts/setup
 
+# The browser build that murra-cloud serves talks to whatever origin it is loaded from
+# (web/dist); the desktop build compiled into the shell talks to SERVICE_BASE_URL.
+WEB_SERVICE_BASE_URL ?= same-origin
 web: setup
-	npm run --silent build
+	SERVICE_BASE_URL=$(WEB_SERVICE_BASE_URL) npm run --silent build
+	npm run --silent build -- --outDir dist-desktop
 
 native: setup web
 	cmake -S . -B $(BUILD_DIR) -DSERVICE_BASE_URL=$(SERVICE_BASE_URL) -DMURRA_TEST_HOOKS=ON $(CMAKE_FLAGS) >/dev/null
@@ -65,4 +69,4 @@ format: setup
 	npx prettier --write . >/dev/null
 
 clean:
-	rm -rf $(BUILD_DIR) build-package web/dist
+	rm -rf $(BUILD_DIR) build-package web/dist web/dist-desktop web/dist-e2e

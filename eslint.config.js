@@ -35,7 +35,17 @@ const zones = [
 ];
 
 export default tseslint.config(
-  { ignores: ['node_modules/', 'build/', 'build-*/', 'web/dist/', 'web/dist-account/'] },
+  {
+    ignores: [
+      'node_modules/',
+      'build/',
+      'build-*/',
+      'web/dist/',
+      'web/dist-account/',
+      'web/dist-desktop/',
+      'web/dist-e2e/',
+    ],
+  },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {

@@ -12,9 +12,10 @@ fi
 mkdir -p node_modules/.cache
 out=$(mktemp -d -p node_modules/.cache)
 trap 'rm -rf "$out"' EXIT
-web="${MURRA_BENCH_WEB_DIR:-$PWD/web/dist}"
+# The browser build the suites use: same-origin, served by the bench's own cloud.
+web="${MURRA_BENCH_WEB_DIR:-$PWD/web/dist-e2e}"
 if [ "${SKIP_WEB_BUILD:-0}" != 1 ]; then
-  npx --no-install vite build --config web/vite.config.ts --logLevel error --outDir "$web" \
+  SERVICE_BASE_URL=same-origin npx --no-install vite build --config web/vite.config.ts --logLevel error --outDir "$web" \
     --emptyOutDir >/dev/null
 fi
 npx --no-install rolldown bench/chat/chat-bench.ts --platform node --format esm \

@@ -12,7 +12,8 @@ mkdir -p node_modules/.cache
 out=$(mktemp -d -p node_modules/.cache)
 trap 'rm -rf "$out"' EXIT
 if [ "${SKIP_WEB_BUILD:-0}" != 1 ]; then
-  npx --no-install vite build --config web/vite.config.ts --logLevel error >/dev/null
+  SERVICE_BASE_URL=same-origin npx --no-install vite build --config web/vite.config.ts --logLevel error \
+    --outDir "$PWD/web/dist-e2e" --emptyOutDir >/dev/null
 fi
 npx --no-install rolldown bench/chats/chats-bench.ts --platform node --format esm \
   --external playwright-core --file "$out/chats-bench.mjs" --log-level silent >/dev/null

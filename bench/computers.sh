@@ -11,8 +11,8 @@ fi
 mkdir -p node_modules/.cache
 out=$(mktemp -d -p node_modules/.cache)
 trap 'rm -rf "$out"' EXIT
-npx --no-install vite build --config web/vite.config.ts --logLevel error \
-  --outDir "$PWD/node_modules/.cache/murra-web-e2e" --emptyOutDir >/dev/null
+SERVICE_BASE_URL=same-origin npx --no-install vite build --config web/vite.config.ts --logLevel error \
+  --outDir "$PWD/web/dist-e2e" --emptyOutDir >/dev/null
 npx --no-install rolldown bench/frontend/computers.ts --platform node --format esm \
   --external playwright-core --file "$out/computers.mjs" --log-level silent >/dev/null
 MURRA_REPO_ROOT="$PWD" MURRA_CLOUD_BIN="$(realpath "$cloud")" node "$out/computers.mjs"

@@ -18,8 +18,8 @@ if [ ! -x "$cloud" ]; then
   echo "first paint: skipped, no cloud program at $cloud"
   exit 0
 fi
-npx --no-install vite build --config web/vite.config.ts --logLevel error \
-  --outDir "$PWD/node_modules/.cache/murra-web-e2e" --emptyOutDir >/dev/null
+SERVICE_BASE_URL=same-origin npx --no-install vite build --config web/vite.config.ts --logLevel error \
+  --outDir "$PWD/web/dist-e2e" --emptyOutDir >/dev/null
 npx --no-install rolldown bench/frontend/first-paint.ts --platform node --format esm \
   --external playwright-core --file "$out/first-paint.mjs" --log-level silent >/dev/null
 MURRA_REPO_ROOT="$PWD" MURRA_CLOUD_BIN="$(realpath "$cloud")" node "$out/first-paint.mjs"

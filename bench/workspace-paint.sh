@@ -11,9 +11,10 @@ fi
 mkdir -p node_modules/.cache
 out=$(mktemp -d -p node_modules/.cache)
 trap 'rm -rf "$out"' EXIT
-web="${MURRA_BENCH_WEB_DIR:-$PWD/node_modules/.cache/murra-web-e2e}"
+# The browser build the suites use: same-origin, served by the bench's own cloud.
+web="${MURRA_BENCH_WEB_DIR:-$PWD/web/dist-e2e}"
 if [ "${SKIP_WEB_BUILD:-0}" != 1 ]; then
-  npx --no-install vite build --config web/vite.config.ts --logLevel error \
+  SERVICE_BASE_URL=same-origin npx --no-install vite build --config web/vite.config.ts --logLevel error \
     --outDir "$web" --emptyOutDir >/dev/null
 fi
 npx --no-install rolldown bench/frontend/workspace-paint.ts --platform node --format esm \

@@ -12,8 +12,10 @@ set(MURRA_UPDATE_PUBLIC_KEY
 
 # The base URL is normalised here, once: no C++ code trims it again.
 string(REGEX REPLACE "/+$" "" MURRA_SERVICE_BASE_URL_TRIMMED "${SERVICE_BASE_URL}")
-if(MURRA_SERVICE_BASE_URL_TRIMMED STREQUAL "")
-  message(FATAL_ERROR "SERVICE_BASE_URL is empty")
+if(NOT MURRA_SERVICE_BASE_URL_TRIMMED MATCHES "^https?://[^/]+$")
+  # "same-origin" suits only the browser build; the programs need the service's address.
+  message(FATAL_ERROR "SERVICE_BASE_URL must be an absolute http(s) origin for the desktop app "
+                      "and the cloud, not \"${SERVICE_BASE_URL}\"")
 endif()
 foreach(setting MURRA_DEVELOPMENT MURRA_TEST_HOOKS)
   if(${setting})

@@ -58,9 +58,13 @@ ShellContext buildContext(const Options& options) {
   } else {
     context.startUrl = std::string(config::kStartUrl);
   }
-  context.contentSecurityPolicy = contentSecurityPolicy(config::kServiceBaseUrl);
+  // The service address in force: compiled in, or a test build's switch under automation.
+  const std::string service(serviceBaseUrl());
+  context.contentSecurityPolicy = contentSecurityPolicy(service);
   context.assets = compiledAssets();
-  context.openerScope = openerAllows;
+  context.openerScope = [service](std::string_view url) { return openerAllows(url, service); };
+  // The page compiled its address in; only a switched address has to be handed to it.
+  if (testHooks().serviceBaseUrl) context.pageServiceUrl = service;
   context.linkHandling = true;
   context.automation = options.automation;
   return context;

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace murra {
 
@@ -15,6 +17,11 @@ struct TestHooks {
   std::optional<std::filesystem::path> engineDir;
   // MURRA_TEST_MOCK_CAPTURE=1: the web view's mock capture devices (a fake microphone).
   bool mockCapture = false;
+  // MURRA_TEST_SERVICE_URL=http://127.0.0.1:PORT: the service address this run talks to
+  // instead of the compiled-in one (the page, the content security policy, the opener's
+  // scope, the update endpoint and the runner's address follow it), so a test's cloud can
+  // run on a free port beside a cloud that holds the usual one.
+  std::optional<std::string> serviceBaseUrl;
 };
 
 // Reads the switches from the environment when this build has them and `automation` is
@@ -23,5 +30,8 @@ void activateTestHooks(bool automation);
 
 // The switches in force: all empty unless activated.
 const TestHooks& testHooks();
+
+// The service base URL in force: the test switch when active, else the compiled-in one.
+std::string_view serviceBaseUrl();
 
 }  // namespace murra

@@ -7,7 +7,11 @@
 namespace murra {
 
 // Any "https://" address, and addresses of the service instance on this computer
-// ("http://127.0.0.1:8787/..."). Everything else (mailto:, tel:, other http hosts) is refused.
+// ("http://127.0.0.1:8787/...") and of the service in force (`serviceBaseUrl` followed by "/").
+// Everything else (mailto:, tel:, other http hosts) is refused.
+bool openerAllows(std::string_view url, std::string_view serviceBaseUrl);
+
+// The same with the service base URL in force (compiled in, or the test switch).
 bool openerAllows(std::string_view url);
 
 // The text of the error a refused address is answered with.

@@ -56,7 +56,13 @@ constexpr std::string_view kBridge = R"JS((() => {
   };
 
   Object.defineProperty(window, '__MURRA__', {
-    value: Object.freeze({ invoke, listen, openUrl, __deliver: deliver }),
+    value: Object.freeze({
+      invoke,
+      listen,
+      openUrl,
+      __deliver: deliver,
+      ...(@SERVICE@ ? { serviceUrl: @SERVICE@ } : {}),
+    }),
     enumerable: false,
     configurable: false,
     writable: false,
@@ -96,8 +102,10 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 
 }  // namespace
 
-std::string bridgeScript(std::string_view channel, std::string_view token, bool linkHandling) {
+std::string bridgeScript(std::string_view channel, std::string_view token, bool linkHandling,
+                         std::string_view serviceUrl) {
   std::string script(kBridge);
+  replaceAll(script, "@SERVICE@", Json(std::string(serviceUrl)).dump());
   replaceAll(script, "@LINKS@", linkHandling ? "true" : "false");
   replaceAll(script, "@CHANNEL@", Json(std::string(channel)).dump());
   replaceAll(script, "@TOKEN@", Json(std::string(token)).dump());

@@ -47,6 +47,9 @@ struct ShellContext {
   std::string contentSecurityPolicy;
   std::span<const CompressedAsset> assets;
   OpenerScope openerScope;
+  // When set, the page's script bridge carries it as `serviceUrl`, and the page talks to it
+  // instead of its compiled-in service address (the test switch of common/test_hooks.h).
+  std::string pageServiceUrl;
   bool linkHandling = true;  // the opener takes over qualifying link clicks
   bool automation = false;   // let WebDriver drive the window
 };

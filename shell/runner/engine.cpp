@@ -47,7 +47,7 @@ RunnerHost RunnerHost::fromProcess() {
   host.path = environmentValue("PATH");
   host.home = environmentValue("HOME");
   host.dockerHost = environmentValue("DOCKER_HOST");
-  host.serviceBaseUrl = std::string(build::kServiceBaseUrl);
+  host.serviceBaseUrl = std::string(murra::serviceBaseUrl());
   host.tokenPrefix = std::string(build::kRunnerTokenPrefix);
   return host;
 }

@@ -128,7 +128,7 @@ TEST(AssetTable, ContentTypesFollowTheExtension) {
 
 TEST(CompiledAssets, TheGeneratedTableIsSortedAndEveryFileDecompresses) {
   const auto table = compiledAssets();
-  ASSERT_FALSE(table.empty()) << "web/dist was not built before the shell";
+  ASSERT_FALSE(table.empty()) << "web/dist-desktop was not built before the shell";
   EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
                              [](const auto& a, const auto& b) { return a.path < b.path; }));
   EXPECT_NE(findAsset(table, "/index.html"), nullptr);

@@ -10,6 +10,10 @@ TEST(BridgeScript, FillsEveryPlaceholderWithJsonText) {
   EXPECT_EQ(script.find("@CHANNEL@"), std::string::npos);
   EXPECT_EQ(script.find("@TOKEN@"), std::string::npos);
   EXPECT_EQ(script.find("@LINKS@"), std::string::npos);
+  EXPECT_EQ(script.find("@SERVICE@"), std::string::npos);
+  EXPECT_NE(bridgeScript("murra", "x", true, "http://127.0.0.1:41234")
+                .find(R"(serviceUrl: "http://127.0.0.1:41234")"),
+            std::string::npos);
   EXPECT_NE(script.find(R"(handlers["murra"])"), std::string::npos);
   EXPECT_NE(script.find(R"(const token = "t\"ok'en";)"), std::string::npos);
   EXPECT_NE(script.find("if (false) window.addEventListener('click'"), std::string::npos);

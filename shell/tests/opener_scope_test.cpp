@@ -22,7 +22,24 @@ TEST(OpenerScope, AllowsHttpsAndTheLocalServiceOnly) {
       {"HTTPS://EXAMPLE.COM", false},
       {"", false},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(openerAllows(url), allowed) << url;
+  for (const auto& [url, allowed] : cases) {
+    EXPECT_EQ(openerAllows(url, "http://127.0.0.1:8787"), allowed) << url;
+  }
+}
+
+TEST(OpenerScope, FollowsTheServiceAddressInForce) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://127.0.0.1:41234/auth/login?login=x", true},
+      {"http://127.0.0.1:41234/", true},
+      {"http://127.0.0.1:8787/auth/x", true},  // the usual local instance stays reachable
+      {"http://127.0.0.1:41234", false},
+      {"http://127.0.0.1:412345/", false},
+      {"http://127.0.0.1:41234@evil.example/", false},
+      {"http://127.0.0.1:4123/", false},
+  };
+  for (const auto& [url, allowed] : cases) {
+    EXPECT_EQ(openerAllows(url, "http://127.0.0.1:41234"), allowed) << url;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Builds the front end once before the browser suites into a folder of their own, so the
-// cloud serves current files and no other build of web/dist can change them mid-run.
+// cloud serves current files and no other build of web/dist can change them mid-run. It is
+// the browser build: it talks to the origin that serves it, so a cloud on any port works.
 import { execFileSync } from 'node:child_process';
 import { resolve } from 'node:path';
 import { webDist } from './harness';
@@ -11,5 +12,6 @@ export default function setup(): void {
   execFileSync('npx', [...args, '--outDir', webDist, '--emptyOutDir'], {
     cwd: root,
     stdio: 'inherit',
+    env: { ...process.env, SERVICE_BASE_URL: 'same-origin' },
   });
 }

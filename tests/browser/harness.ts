@@ -1,22 +1,20 @@
 // Chromium (Debian's, driven by playwright-core) with a fresh profile per test, the local
-// cloud as a real process on the compiled-in port, and a plain static server for the front
-// end when the page must load while the cloud is down.
+// cloud as a real process on this test process's port (CLOUD_PORT) serving the browser build,
+// and a plain static server for the front end when the page must load while the cloud is down.
 import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { createServer, type Server } from 'node:http';
+import { createServer, request, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { CLOUD_PORT, repoRoot, TestCloud } from '../support/cloud';
+import { CLOUD_PORT, CLOUD_URL, repoRoot, TestCloud } from '../support/cloud';
 
 export { repoRoot } from '../support/cloud';
 
 /**
- * The front end as the suites serve it, built by build-front-end.ts; MURRA_WEB_E2E_DIR moves it
- * (node_modules may be shared by several checkouts, each needing its own build).
+ * The front end as the suites serve it, built by build-front-end.ts: the browser build, in a
+ * folder of this clone (node_modules may be shared between clones).
  */
-export const webDist = resolve(
-  process.env.MURRA_WEB_E2E_DIR ?? join(repoRoot, 'node_modules', '.cache', 'murra-web-e2e'),
-);
+export const webDist = join(repoRoot, 'web', 'dist-e2e');
 
 const CHROMIUM_FLAGS = [
   '--no-sandbox',
@@ -55,9 +53,10 @@ export async function openBrowser(args: string[] = []): Promise<BrowserSession> 
 }
 
 /**
- * The local cloud with test control on the compiled-in port, serving the front end built for
- * the suites (or `webDir`). A port already taken, say by `make run`, fails the start at once
- * rather than letting a suite talk to a cloud it did not seed.
+ * The local cloud with test control on CLOUD_PORT, serving the front end built for the suites
+ * (or `webDir`). The port is this process's own, so `make run` on 8787 or another clone's
+ * tests never meet it; should it be taken all the same, the start fails at once rather than
+ * letting a suite talk to a cloud it did not seed.
  */
 export function startCloud(
   options: { allowOrigins?: string[]; args?: string[]; webDir?: string } = {},
@@ -93,12 +92,46 @@ const TYPES: Record<string, string> = {
   '.woff2': 'font/woff2',
 };
 
-/** Serves the built front end on its own origin, with the start page for unknown paths. */
+// Requests the static server hands to the cloud: the page's service calls (the browser build
+// talks to the origin that served it). "/auth/done" is the front end's own page.
+function forCloud(path: string): boolean {
+  return (
+    path.startsWith('/api/') ||
+    path.startsWith('/dev/') ||
+    (path.startsWith('/auth/') && path !== '/auth/done')
+  );
+}
+
+/**
+ * Serves the built front end on its own origin (port 0: a free one), with the start page for
+ * unknown paths; service calls go on to the cloud at `cloudUrl` (default CLOUD_URL), and
+ * while it is down their connection closes, as an unreachable service's would.
+ */
 export async function serveFrontEnd(
   port: number,
+  cloudUrl: string = CLOUD_URL,
 ): Promise<{ url: string; close(): Promise<void> }> {
+  const cloud = new URL(cloudUrl);
   const server: Server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    if (forCloud(path)) {
+      const upstream = request(
+        {
+          host: cloud.hostname,
+          port: cloud.port,
+          method: req.method,
+          path: req.url,
+          headers: { ...req.headers, host: cloud.host },
+        },
+        (answer) => {
+          res.writeHead(answer.statusCode ?? 502, answer.headers);
+          answer.pipe(res);
+        },
+      );
+      upstream.on('error', () => res.destroy());
+      req.pipe(upstream);
+      return;
+    }
     let file = resolve(webDist, `.${path}`);
     if (!file.startsWith(webDist) || !existsSync(file) || statSync(file).isDirectory()) {
       file = join(webDist, 'index.html');
@@ -106,9 +139,14 @@ export async function serveFrontEnd(
     res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
     createReadStream(file).pipe(res);
   });
-  await new Promise<void>((done) => server.listen(port, '127.0.0.1', done));
+  const bound = await new Promise<number>((done) =>
+    server.listen(port, '127.0.0.1', () => {
+      const address = server.address();
+      done(typeof address === 'object' && address ? address.port : port);
+    }),
+  );
   return {
-    url: `http://127.0.0.1:${port}`,
+    url: `http://127.0.0.1:${bound}`,
     close: () =>
       new Promise<void>((done) => {
         server.closeAllConnections();

@@ -10,14 +10,13 @@ import {
   type BrowserSession,
 } from './harness';
 
-const FRONT_PORT = 5191;
 let cloud: TestCloud;
 let session: BrowserSession;
 let front: Awaited<ReturnType<typeof serveFrontEnd>>;
 
 beforeAll(async () => {
-  cloud = await startCloud({ allowOrigins: [`http://127.0.0.1:${FRONT_PORT}`] });
-  front = await serveFrontEnd(FRONT_PORT);
+  cloud = await startCloud();
+  front = await serveFrontEnd(0);
 });
 afterAll(async () => {
   await front?.close();

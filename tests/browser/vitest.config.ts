@@ -1,6 +1,6 @@
 import { defineConfig } from 'vitest/config';
 
-// The front end in real Chromium against the real local cloud on the compiled-in port.
+// The front end in real Chromium against the real local cloud on this process's own port.
 export default defineConfig({
   test: {
     root: new URL('.', import.meta.url).pathname,

@@ -2,7 +2,7 @@
 // and the default browser, an own server's key saved from the settings at
 // /settings#ai-providers (the request leaves from the app's origin), a research bot made on
 // the new-bot screen with the server's model, and its answer streamed into the chat. The
-// cloud is reached at the compiled-in address through a forwarder that notes each request.
+// cloud is reached at the service address through a forwarder that notes each request.
 import { existsSync, readFileSync } from 'node:fs';
 import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';

@@ -1,5 +1,5 @@
 // One message exchange in the real desktop binary: the page sends to a real local cloud
-// (reached at the compiled-in service address through a small forwarding server), shows the
+// (reached at the service address through a small forwarding server), shows the
 // message, and the bot's answer from a fake model server on loopback streams into the chat.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { TestCloud, type Account } from '../support/cloud';

@@ -152,7 +152,7 @@ describe('connecting this PC in the app', () => {
             .filter((f) => f.endsWith('.args'))
             .map((f) => readFileSync(join(calls, f), 'utf8'));
           const run = args.find((a) => a.startsWith('run\n')) ?? '';
-          expect(run).toContain('MURRA_URL=http://host.docker.internal:8787');
+          expect(run).toContain(`MURRA_URL=http://host.docker.internal:${CLOUD_PORT}`);
           expect(args.join('')).not.toMatch(/mrr_/);
           const envs = files
             .filter((f) => f.endsWith('.env'))

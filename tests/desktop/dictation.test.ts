@@ -4,11 +4,12 @@
 // draft. Without a transcription key the button is faint and explains the desktop's way.
 import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TestCloud, type Account } from '../support/cloud';
+import { CLOUD_PORT, TestCloud, type Account } from '../support/cloud';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
 import { showSignedIn, withApp, type AppSession } from './harness';
 
-const SERVICE_PORT = 8787;
+// The address the harness hands the app.
+const SERVICE_PORT = CLOUD_PORT;
 const KEY = 'sk-desktop-dictation-1';
 
 let model: FakeModelServer;

@@ -1,6 +1,8 @@
 // Drives the real desktop binary: a private X server (Xvfb), WebKitWebDriver, and one W3C
 // WebDriver session per `withApp` call. The program comes from the build folder named by
 // the environment variable BUILD_DIR (default "build"): <BUILD_DIR>/shell/orvex-murra.
+// The app talks to CLOUD_URL (this test process's port) through its test-only service switch
+// (MURRA_TEST_SERVICE_URL, honoured by a build with test hooks under --automation).
 import { spawn, type ChildProcess } from 'node:child_process';
 import {
   existsSync,
@@ -16,6 +18,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import WebDriver, { type Client } from 'webdriver';
+import { CLOUD_URL } from '../support/cloud';
 
 const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
 
@@ -183,7 +186,10 @@ export async function showSignedIn(
 export interface AppOptions {
   /** The program to run instead of the build folder's (e.g. an installed copy). */
   binary?: string;
-  /** Extra environment for the app (and its driver); a function receives the temporary HOME. */
+  /**
+   * Extra environment for the app (and its driver); a function receives the temporary HOME.
+   * MURRA_TEST_SERVICE_URL (default CLOUD_URL) is the service address the app talks to.
+   */
   env?: Record<string, string> | ((home: string) => Record<string, string>);
   /** Run in this HOME (kept afterwards) instead of a fresh temporary one, e.g. to restart. */
   home?: string;
@@ -217,6 +223,7 @@ export async function withApp<T>(
     XDG_RUNTIME_DIR: home,
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
+    MURRA_TEST_SERVICE_URL: CLOUD_URL,
     ...(typeof options.env === 'function' ? options.env(home) : options.env),
   };
   delete env.WAYLAND_DISPLAY;

@@ -1,14 +1,15 @@
 // One Run now in the real desktop binary: the routines screen of the app, reached through its
-// sidebar, starts a routine on a real local cloud (at the compiled-in service address through a
+// sidebar, starts a routine on a real local cloud (at the service address the app is handed, through a
 // small forwarding server); the toast, then the finished run show, and the bot's answer from a
 // fake model on loopback lands in the chat.
 import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TestCloud, type Account } from '../support/cloud';
+import { CLOUD_PORT, TestCloud, type Account } from '../support/cloud';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
 import { showSignedIn, withApp } from './harness';
 
-const SERVICE_PORT = 8787;
+// The address the harness hands the app.
+const SERVICE_PORT = CLOUD_PORT;
 const KEY = 'sk-ant-desktop-routine-1';
 const REPLY = 'Das Briefing ist fertig.';
 

@@ -1,18 +1,25 @@
-// The desktop binary talks to the service address compiled into it (port 8787 on loopback).
-// A test's cloud runs on a free port; this small forwarding server puts it at that address.
+// The desktop app talks to CLOUD_URL (the harness hands it over through the app's test-only
+// service switch). A test whose cloud runs on another port, or whose service is a small server
+// in front of a cloud, puts it at that address with this forwarding server.
 import { createServer, request, type Server } from 'node:http';
+import { CLOUD_PORT } from '../support/cloud';
 
-export const SERVICE_PORT = 8787;
+/** The port the app under test talks to. */
+export const SERVICE_PORT = CLOUD_PORT;
 
 export interface ServiceForward {
   close(): Promise<void>;
 }
 
 /**
- * Forwards the service port to `upstreamPort`. Other suites use the service port too: waits
- * for it to become free for up to five minutes.
+ * Forwards `listenPort` (default: the service port) to `upstreamPort`. Should the port be
+ * taken (an installed app's fixed 8787, say, held by `make run`), waits for it for up to five
+ * minutes.
  */
-export async function forwardService(upstreamPort: number): Promise<ServiceForward> {
+export async function forwardService(
+  upstreamPort: number,
+  listenPort: number = SERVICE_PORT,
+): Promise<ServiceForward> {
   const server: Server = createServer((req, res) => {
     const upstream = request(
       {
@@ -33,10 +40,10 @@ export async function forwardService(upstreamPort: number): Promise<ServiceForwa
   const listen = () =>
     new Promise<boolean>((done) => {
       server.once('error', () => done(false));
-      server.listen(SERVICE_PORT, '127.0.0.1', () => done(true));
+      server.listen(listenPort, '127.0.0.1', () => done(true));
     });
   for (let tries = 0; !(await listen()); tries++) {
-    if (tries > 300) throw new Error(`port ${SERVICE_PORT} stays in use`);
+    if (tries > 300) throw new Error(`port ${listenPort} stays in use`);
     await new Promise((r) => setTimeout(r, 1000));
   }
   return {

@@ -1,9 +1,11 @@
 // The real desktop binary: its start page, the content security policy, the compiled-in
-// files, the command surface and what happens to links that leave the app.
+// files, the command surface, what happens to links that leave the app, and the service
+// address a test build is handed.
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { CLOUD_PORT, CLOUD_URL, TestCloud } from '../support/cloud';
 import { removeTemporaryHome, withApp, waitFor, type AppSession, type ScriptArg } from './harness';
 import { installRecordingBrowser, openedUrls } from './default-browser';
 
@@ -143,6 +145,46 @@ describe('desktop shell', () => {
       },
       { prepareHome: (home) => (record = installRecordingBrowser(home)) },
     );
+  });
+
+  it('talks to the service address it is handed: page, security policy and opener follow it', async () => {
+    // The harness hands the app CLOUD_URL (the test builds' switch, under automation only).
+    const cloud = await TestCloud.start({ port: CLOUD_PORT });
+    let record = '';
+    try {
+      await withApp(
+        async (app) => {
+          await app.waitForPage(rendered);
+          expect(await app.execute<string>('return window.__MURRA__.serviceUrl;')).toBe(CLOUD_URL);
+          const policy = await app.executeAsync<string>(
+            `const r = await fetch('/'); return r.headers.get('content-security-policy');`,
+          );
+          expect(policy).toMatch(new RegExp(`connect-src [^;]*${CLOUD_URL.replace(/\./g, '\\.')}`));
+          // The page reaches that cloud (the policy lets it connect, the cloud allows the origin).
+          const config = await app.executeAsync<{ registerUrl?: string }>(
+            `return await (await fetch(args[0] + '/auth/config')).json();`,
+            CLOUD_URL,
+          );
+          expect(config.registerUrl).toBe(`${CLOUD_URL}/auth/register`);
+
+          const open = (url: string) =>
+            app.executeAsync<{ __error?: unknown; ok?: unknown }>(
+              `return { ok: await window.__MURRA__.openUrl(args[0]) };`,
+              url,
+            );
+          expect(await open(`${CLOUD_URL}/auth/login?login=x`)).toEqual({ ok: null });
+          const otherPort = CLOUD_PORT === 8788 ? 8789 : 8788;
+          expect(typeof (await open(`http://127.0.0.1:${otherPort}/`)).__error).toBe('string');
+          await waitFor(() => openedUrls(record).includes(`${CLOUD_URL}/auth/login?login=x`), {
+            what: 'the handed service address in the browser',
+          });
+          expect(openedUrls(record)).toEqual([`${CLOUD_URL}/auth/login?login=x`]);
+        },
+        { prepareHome: (home) => (record = installRecordingBrowser(home)) },
+      );
+    } finally {
+      await cloud.dispose();
+    }
   });
 
   it("keeps the page's local storage across a restart", async () => {

@@ -1,13 +1,14 @@
-// The update offer in the real desktop binary: the service address (127.0.0.1:8787) is a
+// The update offer in the real desktop binary: the service address (CLOUD_URL) is a
 // small local server that answers the update endpoint itself and hands every other request
 // to a real local cloud, so the app signs in, shows its frame, checks 15 s later and offers
 // the release. A failing download turns the banner into its failure form; "Später" hides it.
 import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TestCloud, type Account } from '../support/cloud';
+import { CLOUD_PORT, TestCloud, type Account } from '../support/cloud';
 import { showSignedIn, waitFor, withApp } from './harness';
 
-const SERVICE_PORT = 8787;
+// The address the harness hands the app.
+const SERVICE_PORT = CLOUD_PORT;
 const manifest = {
   version: '0.3.0',
   notes: 'Schnellere Chats und ein aufgeräumtes Menü für alle, die viel mit ihren Bots arbeiten.',

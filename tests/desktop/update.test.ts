@@ -1,5 +1,5 @@
 // Updates in the real desktop binary: update_check and update_install against a local
-// update endpoint at the compiled-in service address (http://127.0.0.1:8787). The program
+// update endpoint at the service address the harness hands the app (CLOUD_URL). The program
 // runs from a per-user installation in a temporary folder. Its release key is not available
 // to tests, so the package offered here is signed by another key and must be refused.
 import { execFileSync } from 'node:child_process';
@@ -19,6 +19,7 @@ import { createServer, type IncomingHttpHeaders, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CLOUD_PORT, CLOUD_URL } from '../support/cloud';
 import { appBinary, waitFor, withApp, type AppSession } from './harness';
 
 const endpoint = '/updates/linux/x86_64/0.2.4';
@@ -37,7 +38,7 @@ let scratch: string;
 function listen(): Promise<void> {
   return new Promise((done, fail) => {
     server.once('error', fail);
-    server.listen(8787, '127.0.0.1', () => {
+    server.listen(CLOUD_PORT, '127.0.0.1', () => {
       server.off('error', fail);
       done();
     });
@@ -57,11 +58,11 @@ beforeAll(async () => {
       res.writeHead(404).end();
     }
   });
-  // The service address is compiled in; wait while another suite's service still holds it.
+  // The app is handed this process's service port; wait should anything still hold it.
   await waitFor(() => listen().then(() => true), {
     timeout: 90000,
     interval: 500,
-    what: 'port 8787 to be free for the update endpoint',
+    what: `port ${CLOUD_PORT} to be free for the update endpoint`,
   });
 
   // A package with the program of the next version, signed by a key the build does not trust.
@@ -81,7 +82,7 @@ beforeAll(async () => {
     notes: 'Neu in 0.3.0',
     pub_date: '2026-12-01T10:00:00Z',
     platforms: {
-      'linux-x86_64': { url: 'http://127.0.0.1:8787/packages/next.tar.gz', signature },
+      'linux-x86_64': { url: `${CLOUD_URL}/packages/next.tar.gz`, signature },
     },
   });
 }, 150000);

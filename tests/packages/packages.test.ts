@@ -261,7 +261,8 @@ describe('the installed service and app', () => {
       headers: { 'content-type': 'application/json' },
       body: JSON.stringify({ email: 'installed@example.org', name: 'Ines Installed' }),
     }).then((r) => r.json())) as { token: string; workspaceId: string };
-    const forward = await forwardService(port);
+    // The installed app has the usual address compiled in and no test switch.
+    const forward = await forwardService(port, 8787);
     try {
       await withApp(
         async (app) => {

@@ -18,7 +18,7 @@ function cloudBinary(): string {
 }
 
 export interface CloudOptions {
-  /** A free port when absent; CLOUD_PORT for the address compiled into the front end. */
+  /** A free port when absent; CLOUD_PORT for the address the suites' front ends talk to. */
   port?: number;
   testControl?: boolean;
   /** A fresh temporary folder when absent (removed by dispose()). */

@@ -2,15 +2,31 @@
 // murra-cloud process (test control on, a fresh data folder, a free port unless told), seeded
 // through its test control (/dev/accounts, /dev/members, /dev/records, /dev/events,
 // /dev/outbox, /dev/clock) and called over HTTP as a signed-in person.
+import { execFileSync } from 'node:child_process';
 import { startCloudProcess, type CloudOptions, type CloudProcess } from './cloud-process';
 import { openEventStream, type EventStream } from './event-stream';
 
 export { repoRoot, type CloudOptions } from './cloud-process';
 export type { EventStream, StreamEvent } from './event-stream';
 
-/** The service address compiled into the front end and the desktop app. */
-export const CLOUD_PORT = 8787;
+/**
+ * The port of this test process's main cloud: free when the process starts and chosen once,
+ * never the usual 8787, so the suites run beside `make run` and beside another clone's tests.
+ * The browser build talks to whatever origin serves it, and the desktop harness hands this
+ * address to the app (its test-only service switch).
+ */
+export const CLOUD_PORT = pickFreePort();
 export const CLOUD_URL = `http://127.0.0.1:${CLOUD_PORT}`;
+
+// Synchronous, so the port can be a constant: a short child process asks the system for one.
+function pickFreePort(): number {
+  const script =
+    "const s = require('node:net').createServer();" +
+    "s.listen(0, '127.0.0.1', () => { process.stdout.write(String(s.address().port)); s.close(); });";
+  const port = Number(execFileSync(process.execPath, ['-e', script], { encoding: 'utf8' }));
+  if (!Number.isInteger(port) || port <= 0) throw new Error('no free port for the test cloud');
+  return port;
+}
 
 /** A signed-in person and the workspace they act in (from /dev/accounts). */
 export interface Account {

@@ -341,7 +341,8 @@ int WebKitShell::run(const ShellContext& context, CommandHandler onCommand, std:
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string bridge = bridgeScript(kChannel, token_, context_.linkHandling);
+  const std::string bridge =
+      bridgeScript(kChannel, token_, context_.linkHandling, context_.pageServiceUrl);
   WebKitUserScript* script =
       webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

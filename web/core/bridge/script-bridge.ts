@@ -11,6 +11,8 @@ export interface ScriptBridge {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   listen<T>(event: string, handler: (event: BridgeEvent<T>) => void): Promise<() => void>;
   openUrl(url: string, withApp?: string): Promise<unknown>;
+  /** Present only when a test build of the shell moved the service address (automation). */
+  readonly serviceUrl?: string;
 }
 
 declare global {
