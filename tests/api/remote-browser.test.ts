@@ -89,11 +89,11 @@ async function botRun(calls: ScriptedCall[], extra: Json = {}) {
   const bot = made.body.bot as Json;
   const chat = made.body.chat as Json;
   await cloud.call(ada, 'PATCH', `/api/bots/${bot.id}`, { computerId, ...extra });
-  model.options.turn = (request): ScriptedTurn => {
-    const done = toolResults(request).length;
-    return done < calls.length
-      ? { calls: [{ ...calls[done], id: `c${done}` }] }
-      : { text: 'Fertig.' };
+  // One completion request per round: each answers the next call, the last one the text.
+  let round = 0;
+  model.options.turn = (): ScriptedTurn => {
+    const at = round++;
+    return at < calls.length ? { calls: [{ ...calls[at], id: `c${at}` }] } : { text: 'Fertig.' };
   };
   const events = await cloud.events(ada);
   const before = model.completions().length;
@@ -140,7 +140,7 @@ describe('a bot in the browser', () => {
     expect(results[0].isError).toBe(false);
     expect(results[0].content).toContain('Willkommen auf der Testseite');
     // The field is listed where a click reaches it.
-    expect(results[0].content).toContain(`input:text "" at ${FIELD_CENTRE.x}, ${FIELD_CENTRE.y}`);
+    expect(results[0].content).toContain(`input:text "q" at ${FIELD_CENTRE.x}, ${FIELD_CENTRE.y}`);
     expect(steps.steps).toEqual([
       expect.objectContaining({
         tool: 'browser',

@@ -18,7 +18,7 @@ export const FIELD_CENTRE = { x: 250, y: 120 };
 const page = (title: string, body: string) =>
   `<!doctype html><html><head><meta charset="utf-8"><title>${title}</title>` +
   '<style>body{margin:0;font:20px sans-serif;background:#fff}' +
-  '#field{position:absolute;left:100px;top:100px;width:300px;height:40px;font-size:20px}' +
+  '#field{box-sizing:border-box;position:absolute;left:100px;top:100px;width:300px;height:40px;font-size:20px}' +
   '</style></head><body>' +
   body +
   '</body></html>';
