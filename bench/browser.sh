@@ -4,6 +4,7 @@
 # Prints figures only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export MURRA_REPO_ROOT=${MURRA_REPO_ROOT:-$PWD}
 export MURRA_CLOUD_BIN=${MURRA_CLOUD_BIN:-$PWD/${BUILD_DIR:-build}/cloud/murra-cloud}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
