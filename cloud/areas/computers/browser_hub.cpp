@@ -146,7 +146,8 @@ void BrowserHub::storePicture(const std::string& workspaceId, const std::string&
     std::lock_guard lock(mutex_);
     Entry& entry = entries_[computerId];
     entry.workspaceId = workspaceId;
-    BrowserActor by = entry.lastActor;
+    // A page that loaded on its own counts as the bots' unless a call names its maker.
+    BrowserActor by = entry.lastActor.kind.empty() ? BrowserActor{"bot", ""} : entry.lastActor;
     if (auto it = actorsByJob_.find(jobId); !jobId.empty() && it != actorsByJob_.end()) {
       by = it->second;
     }
@@ -156,7 +157,7 @@ void BrowserHub::storePicture(const std::string& workspaceId, const std::string&
     entry.frame = {{"url", std::move(url)},
                    {"title", std::move(title)},
                    {"at", entry.lastAt},
-                   {"by", by.kind.empty() ? Json(nullptr) : by.json()}};
+                   {"by", by.json()}};
     frame = entry.frame;
   }
   s_.hub.publish(workspaceId, events::browserFrame(computerId, frame));
