@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "areas/computers/browser_hub.h"
 #include "areas/transcribe/transcribe_settings.h"
 #include "core/text.h"
 #include "http/address_range.h"
@@ -206,9 +207,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Recordings for transcription may be larger than any other body.
   beast::error_code applyBodyLimit() {
     std::string_view target = parser_->get().target();
-    bool transcribe = target.substr(0, target.find('?')) == kTranscribePath;
-    std::size_t limit =
-        transcribe ? transcribeSettings().maxBytes : app_.services().settings.maxBodyBytes;
+    std::string_view path = target.substr(0, target.find('?'));
+    std::size_t limit = app_.services().settings.maxBodyBytes;
+    if (path == kTranscribePath) limit = transcribeSettings().maxBytes;
+    // A runner's browser picture may be larger than a JSON body.
+    if (path == "/runner/frame") limit = std::max(limit, BrowserHub::kMaxPictureBytes);
     if (auto length = parser_->content_length(); length && *length > limit) {
       return http::error::body_limit;
     }

@@ -3,6 +3,7 @@
 // ready-made start commands for a runner on this machine.
 #include "areas/computers/computer_routes.h"
 #include "areas/auth/access.h"
+#include "areas/computers/browser_hub.h"
 #include "areas/computers/computer_keys.h"
 #include "areas/computers/runner_hub.h"
 #include "areas/records/records.h"
@@ -107,6 +108,7 @@ void registerComputerRoutes(Router& router, Services& s) {
     std::string id = computer["id"];
     dropRunnerKey(s, m.workspaceId, id);
     runnerHub(s).stop(id, "revoked", "computer_removed", false);
+    browserHub(s).drop(id);
     deleteRecord(s, m.workspaceId, "computer", id);
     s.hub.publish(m.workspaceId, events::computerDeleted(id));
     // Other clients keep a bot's computer id until they hear otherwise.

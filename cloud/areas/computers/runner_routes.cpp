@@ -3,6 +3,9 @@
 // comes down it with output, done and pings. Session tokens open nothing here, runner keys
 // nothing elsewhere (they are no sessions).
 #include "areas/auth/access.h"
+#include "areas/computers/browser_hub.h"
+#include "areas/computers/browser_routes.h"
+#include "areas/computers/browser_tool.h"
 #include "areas/computers/computer_keys.h"
 #include "areas/computers/computer_routes.h"
 #include "areas/computers/file_tools.h"
@@ -134,6 +137,7 @@ Area computersArea(Services& s) {
   replyTools(s).add(runCommandTool());
   replyTools(s).add(readFileTool());
   replyTools(s).add(writeFileTool());
+  replyTools(s).add(browserTool());
   area.migrations = computerKeyMigrations();
   area.start = [&s] {
     markKeyedComputersOffline(s);
@@ -142,9 +146,13 @@ Area computersArea(Services& s) {
   area.routes = [&s](Router& router) {
     registerComputerRoutes(router, s);
     registerRunnerRoutes(router, s);
+    registerBrowserRoutes(router, s);
     if (s.settings.testControl) registerRunControl(router, s);
   };
-  area.jobs.push_back({"runner-sweep", 1000, [&s](int64_t now) { runnerHub(s).sweep(now); }});
+  area.jobs.push_back({"runner-sweep", 1000, [&s](int64_t now) {
+                         runnerHub(s).sweep(now);
+                         browserHub(s).sweep(now);
+                       }});
   area.jobs.push_back(
       {"runner-keep-alive", RunnerHub::kKeepAliveMs, [&s](int64_t) { runnerHub(s).keepAlive(); }});
   return area;

@@ -354,6 +354,390 @@ function fileJob({ type, jobId, path: wanted, content }) {
   );
 }
 
+// ---- Browser ------------------------------------------------------------------------------
+// Debian's Chromium, headless, driven over the DevTools pipe (fds 3 and 4, NUL-terminated JSON).
+// Started on the first browser request, so an idle runner costs no browser. After each action
+// and each settled navigation a JPEG of the 1280 × 800 page goes to the service.
+const PAGE_WIDTH = 1280;
+const PAGE_HEIGHT = 800;
+const LOAD_WAIT_MS = 10_000; // the service gives an action 20 s in all
+const SETTLE_MS = 250;
+const READ_TEXT_MAX = 20_000;
+
+function findBrowser() {
+  const named = process.env.MURRA_BROWSER;
+  const candidates = named
+    ? [named]
+    : (process.env.PATH ?? '/usr/bin:/bin')
+        .split(':')
+        .filter(Boolean)
+        .map((dir) => path.join(dir, 'chromium'));
+  for (const file of candidates) {
+    try {
+      fs.accessSync(file, fs.constants.X_OK);
+      if (fs.statSync(file).isFile()) return file;
+    } catch {
+      // not here
+    }
+  }
+  return null;
+}
+const browserProgram = findBrowser();
+
+class BrowserFailure extends Error {}
+
+// One Chromium with one page, its DevTools session and the pending calls.
+class Browser {
+  constructor() {
+    this.child = null;
+    this.profile = '';
+    this.nextId = 1;
+    this.pending = new Map(); // id -> { resolve, reject }
+    this.waiters = new Set(); // (method, params) => void, for page events
+    this.session = '';
+    this.onIdleLoad = null;
+  }
+
+  async start() {
+    this.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'murra-browser-'));
+    if (user.uid !== undefined) fs.chownSync(this.profile, user.uid, user.gid);
+    const args = [
+      '--headless',
+      '--remote-debugging-pipe',
+      `--user-data-dir=${this.profile}`,
+      `--window-size=${PAGE_WIDTH},${PAGE_HEIGHT}`,
+      '--disable-gpu',
+      '--no-first-run',
+      '--no-default-browser-check',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--hide-scrollbars',
+      '--mute-audio',
+      // Chromium refuses to run as root with its sandbox, and a container has no room for it.
+      ...(inContainer || process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+      'about:blank',
+    ];
+    const env = { ...process.env };
+    if (user.home) env.HOME = user.home;
+    const child = spawn(browserProgram, args, {
+      env,
+      detached: true, // its own process group: renderers end with it
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'],
+      ...(user.uid !== undefined ? { uid: user.uid, gid: user.gid } : {}),
+    });
+    this.child = child;
+    const gone = new Promise((_, reject) => {
+      child.on('error', () => reject(new BrowserFailure('browser_failed')));
+      child.on('exit', () => reject(new BrowserFailure('browser_failed')));
+    });
+    gone.catch(() => undefined);
+    child.on('exit', () => {
+      if (this.child === child) this.closed();
+    });
+    child.stdio[3].on('error', () => undefined);
+    let buffer = Buffer.alloc(0);
+    child.stdio[4].on('data', (bytes) => {
+      buffer = Buffer.concat([buffer, bytes]);
+      let end;
+      while ((end = buffer.indexOf(0)) >= 0) {
+        const text = buffer.subarray(0, end).toString('utf8');
+        buffer = buffer.subarray(end + 1);
+        try {
+          this.received(JSON.parse(text));
+        } catch {
+          // not a message
+        }
+      }
+    });
+    const ready = (async () => {
+      const { targetInfos } = await this.call('Target.getTargets');
+      const page = targetInfos.find((t) => t.type === 'page');
+      const target = page
+        ? page.targetId
+        : (await this.call('Target.createTarget', { url: 'about:blank' })).targetId;
+      const { sessionId } = await this.call('Target.attachToTarget', {
+        targetId: target,
+        flatten: true,
+      });
+      this.session = sessionId;
+      await this.page('Page.enable');
+      await this.page('Page.setLifecycleEventsEnabled', { enabled: true });
+      await this.page('Emulation.setDeviceMetricsOverride', {
+        width: PAGE_WIDTH,
+        height: PAGE_HEIGHT,
+        deviceScaleFactor: 1,
+        mobile: false,
+      });
+    })();
+    await Promise.race([ready, gone]);
+  }
+
+  received(message) {
+    if (message.id !== undefined) {
+      const call = this.pending.get(message.id);
+      if (!call) return;
+      this.pending.delete(message.id);
+      if (message.error) call.reject(new BrowserFailure(message.error.message ?? 'failed'));
+      else call.resolve(message.result ?? {});
+      return;
+    }
+    if (message.sessionId !== this.session) return;
+    for (const waiter of [...this.waiters]) waiter(message.method, message.params ?? {});
+    if (message.method === 'Page.loadEventFired' && this.onIdleLoad) this.onIdleLoad();
+  }
+
+  call(method, params = {}, sessionId = undefined) {
+    if (!this.child) return Promise.reject(new BrowserFailure('browser_failed'));
+    const id = this.nextId++;
+    const message = { id, method, params, ...(sessionId ? { sessionId } : {}) };
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      this.child.stdio[3].write(`${JSON.stringify(message)}\0`);
+    });
+  }
+
+  page(method, params = {}) {
+    return this.call(method, params, this.session);
+  }
+
+  // Resolves with true once `method` arrives (and `test` holds), false after `ms`.
+  waitFor(method, ms, test = () => true) {
+    return new Promise((resolve) => {
+      const waiter = (name, params) => {
+        if (name !== method || !test(params)) return;
+        this.waiters.delete(waiter);
+        clearTimeout(timer);
+        resolve(true);
+      };
+      const timer = setTimeout(() => {
+        this.waiters.delete(waiter);
+        resolve(false);
+      }, ms);
+      this.waiters.add(waiter);
+    });
+  }
+
+  // Runs `act`; when it starts a navigation of the page, waits for the page's load.
+  async settled(act) {
+    let navigating = false;
+    const started = (name) => {
+      if (name === 'Page.frameStartedLoading' || name === 'Page.frameRequestedNavigation') {
+        navigating = true;
+      }
+    };
+    this.waiters.add(started);
+    const loaded = this.waitFor('Page.loadEventFired', LOAD_WAIT_MS);
+    try {
+      await act();
+      await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+    } finally {
+      this.waiters.delete(started);
+    }
+    if (navigating) await loaded;
+  }
+
+  async evaluate(expression) {
+    const { result, exceptionDetails } = await this.page('Runtime.evaluate', {
+      expression,
+      returnByValue: true,
+    });
+    if (exceptionDetails) throw new BrowserFailure('script_failed');
+    return result?.value;
+  }
+
+  async where() {
+    const value = await this.evaluate('({ url: location.href, title: document.title })');
+    return { url: String(value?.url ?? ''), title: String(value?.title ?? '') };
+  }
+
+  async picture() {
+    const { data } = await this.page('Page.captureScreenshot', { format: 'jpeg', quality: 70 });
+    return Buffer.from(data, 'base64');
+  }
+
+  closed() {
+    const child = this.child;
+    this.child = null;
+    this.session = '';
+    for (const call of this.pending.values()) call.reject(new BrowserFailure('browser_failed'));
+    this.pending.clear();
+    if (child) {
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    if (this.profile) fs.rmSync(this.profile, { recursive: true, force: true });
+    this.profile = '';
+  }
+}
+
+let browser = null;
+let browserQueue = Promise.resolve();
+
+async function openBrowser() {
+  if (browser?.child) return browser;
+  browser?.closed();
+  const fresh = new Browser();
+  browser = fresh;
+  try {
+    await fresh.start();
+  } catch (error) {
+    fresh.closed();
+    throw error;
+  }
+  // A page that loads on its own (a redirect, a late script) is shown once it settled.
+  let timer = null;
+  fresh.onIdleLoad = () => {
+    if (fresh.busy) return;
+    clearTimeout(timer);
+    timer = setTimeout(() => {
+      if (fresh.busy || !fresh.child) return;
+      void postFrame(fresh, '').catch(() => undefined);
+    }, SETTLE_MS);
+  };
+  return fresh;
+}
+
+function endBrowser() {
+  browser?.closed();
+  browser = null;
+}
+
+async function postFrame(page, jobId) {
+  const [jpeg, where] = [await page.picture(), await page.where()];
+  const response = await fetch(`${baseUrl}/runner/frame`, {
+    method: 'POST',
+    headers: {
+      ...authHeaders,
+      'content-type': 'image/jpeg',
+      'x-murra-job': jobId,
+      'x-murra-url': encodeURIComponent(where.url),
+      'x-murra-title': encodeURIComponent(where.title.slice(0, 300)),
+    },
+    body: jpeg,
+  });
+  await response.arrayBuffer().catch(() => undefined);
+  return where;
+}
+
+const KEYS = {
+  Enter: { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
+  Tab: { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 },
+};
+
+// What a bot reads of the page: its text and the things it can click, with their centres.
+const READ_SCRIPT = `(() => {
+  const items = [];
+  const seen = new Set();
+  for (const el of document.querySelectorAll('a[href], button, input, textarea, select, [role=button], [onclick]')) {
+    const box = el.getBoundingClientRect();
+    if (box.width < 1 || box.height < 1 || box.bottom < 0 || box.top > innerHeight) continue;
+    const x = Math.round(box.left + box.width / 2);
+    const y = Math.round(box.top + box.height / 2);
+    if (x < 0 || x >= innerWidth || seen.has(x + ',' + y)) continue;
+    seen.add(x + ',' + y);
+    const label = (el.innerText || el.value || el.placeholder || el.getAttribute('aria-label') || el.name || '').trim().replace(/\\s+/g, ' ').slice(0, 80);
+    const kind = el.tagName.toLowerCase() + (el.type ? ':' + el.type : '');
+    items.push({ kind, label, x, y });
+    if (items.length >= 100) break;
+  }
+  return { text: (document.body ? document.body.innerText : '').slice(0, ${READ_TEXT_MAX}), items };
+})()`;
+
+async function browserAction(page, message) {
+  const input = (params) => page.page('Input.dispatchMouseEvent', params);
+  switch (message.action) {
+    case 'open': {
+      let failed = '';
+      await page.settled(async () => {
+        const answer = await page.page('Page.navigate', { url: String(message.url) });
+        failed = answer.errorText ?? '';
+      });
+      return failed ? { error: 'navigation_failed', detail: failed } : {};
+    }
+    case 'click': {
+      const at = { x: Number(message.x), y: Number(message.y) };
+      await page.settled(async () => {
+        await input({ type: 'mouseMoved', ...at });
+        await input({ type: 'mousePressed', ...at, button: 'left', clickCount: 1 });
+        await input({ type: 'mouseReleased', ...at, button: 'left', clickCount: 1 });
+      });
+      return {};
+    }
+    case 'type':
+      await page.settled(() => page.page('Input.insertText', { text: String(message.text) }));
+      return {};
+    case 'key': {
+      const key = KEYS[message.key];
+      if (!key) return { error: 'invalid_action' };
+      await page.settled(async () => {
+        await page.page('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+        await page.page('Input.dispatchKeyEvent', { type: 'keyUp', ...key, text: undefined });
+      });
+      return {};
+    }
+    case 'scroll':
+      await page.settled(() =>
+        input({
+          type: 'mouseWheel',
+          x: PAGE_WIDTH / 2,
+          y: PAGE_HEIGHT / 2,
+          deltaX: 0,
+          deltaY: Number(message.dy) || 0,
+        }),
+      );
+      return {};
+    case 'back': {
+      const { currentIndex, entries } = await page.page('Page.getNavigationHistory');
+      if (currentIndex < 1) return {};
+      await page.settled(() =>
+        page.page('Page.navigateToHistoryEntry', { entryId: entries[currentIndex - 1].id }),
+      );
+      return {};
+    }
+    case 'read':
+      return { read: (await page.evaluate(READ_SCRIPT)) ?? { text: '', items: [] } };
+    default:
+      return { error: 'invalid_action' };
+  }
+}
+
+// One browser request from the service, after the ones before it. Its picture goes out before
+// its end, so the service answers the action with the new frame.
+function browserJob(message) {
+  const jobId = message.jobId;
+  if (typeof jobId !== 'string') return;
+  const finish = (body) => post(`/runner/jobs/${jobId}/done`, body).catch(() => undefined);
+  browserQueue = browserQueue.then(async () => {
+    if (!browserProgram) {
+      await finish({ exitCode: null, error: 'no_browser' });
+      return;
+    }
+    let page = null;
+    try {
+      page = await openBrowser();
+      page.busy = true;
+      const outcome = await browserAction(page, message);
+      const where = await postFrame(page, jobId);
+      const { error, detail, read } = outcome;
+      const result = { url: where.url, title: where.title, ...(read ? read : {}) };
+      if (detail) result.detail = detail;
+      await finish(error ? { exitCode: null, error, result } : { exitCode: 0, error: '', result });
+    } catch (error) {
+      // A browser that broke is started afresh by the next request.
+      if (!page?.child || error?.message === 'browser_failed') endBrowser();
+      await finish({ exitCode: null, error: 'browser_failed' });
+    } finally {
+      if (page) page.busy = false;
+    }
+  });
+  browserQueue = browserQueue.catch(() => undefined);
+}
+// ---- end of browser ---------------------------------------------------------------------------
+
 function handle(message) {
   switch (message.type) {
     case 'run':
@@ -362,6 +746,9 @@ function handle(message) {
     case 'read':
     case 'write':
       fileJob(message);
+      return null;
+    case 'browser':
+      browserJob(message);
       return null;
     case 'cancel': {
       const job = jobs.get(message.jobId);
@@ -394,7 +781,7 @@ function hello() {
     version: VERSION,
     cpu: os.availableParallelism(),
     ram: `${Math.round(os.totalmem() / 2 ** 30)} GB`,
-    browser: false,
+    browser: browserProgram !== null,
   });
 }
 
@@ -457,6 +844,7 @@ async function connectOnce(onConnected) {
 function stopForGood(why) {
   ending = true;
   endAllJobs('stopped');
+  endBrowser();
   say(why);
   if (!inContainer) setTimeout(() => process.exit(3), 100);
   // In a container: stay idle (exiting would only be restarted) until the container stops.
@@ -493,11 +881,14 @@ async function main() {
   }
 }
 
+process.on('exit', () => browser?.closed());
+
 // Unhandled, SIGTERM would be ignored by PID 1 in a container: end the jobs and leave.
 for (const signal of ['SIGTERM', 'SIGINT']) {
   process.on(signal, () => {
     ending = true;
     endAllJobs('stopped');
+    endBrowser();
     setTimeout(() => process.exit(0), 200);
   });
 }

@@ -115,6 +115,8 @@ export function RemoteBrowser({ computerId }: { computerId: string }) {
       {inControl ? (
         <form
           class="pc-rb__bar"
+          // An address without a scheme is valid here: "https://" is put in front of it.
+          noValidate
           onSubmit={(e) => {
             e.preventDefault();
             if (address.trim()) void act({ action: 'open', url: withScheme(address) });
@@ -126,7 +128,7 @@ export function RemoteBrowser({ computerId }: { computerId: string }) {
           <input
             id="pc-rb-address"
             class="m-input"
-            type="url"
+            type="text"
             inputMode="url"
             placeholder={t(texts.enterAddress)}
             autoComplete="off"
