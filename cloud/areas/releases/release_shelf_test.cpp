@@ -106,7 +106,9 @@ TEST(ReleaseShelf, NothingWithoutAFolder) {
 TEST(ReleaseShelf, HandsOutOnlyPackagesAManifestNames) {
   Shelf shelf;
   shelf.add("0.3.0", manifestFor("0.3.0", "linux-x86_64", "b.tar.gz"), {"b.tar.gz", "other"});
-  EXPECT_EQ(releasePackage(shelf.dir(), "0.3.0", "b.tar.gz"), shelf.dir() / "0.3.0/b.tar.gz");
+  const auto package = releasePackage(shelf.dir(), "0.3.0", "b.tar.gz");
+  ASSERT_TRUE(package);
+  EXPECT_EQ(package->string(), (shelf.dir() / "0.3.0/b.tar.gz").string());
   for (const auto& [folder, file] :
        std::vector<std::pair<std::string, std::string>>{{"0.3.0", "other"},
                                                         {"0.3.0", "manifest.json"},
