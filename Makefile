@@ -34,9 +34,11 @@ run: build
 test: build
 	./scripts/test-all
 
-# A signed package in dist/, built without test hooks (needs MURRA_RELEASE_KEY).
+# A signed release of VERSION (default: the project's) in dist/releases/VERSION/, built without
+# test hooks: the per-user update package and its manifest (needs MURRA_RELEASE_KEY; NOTES
+# become the release notes).
 release:
-	./scripts/release
+	VERSION="$(VERSION)" RELEASE_NOTES="$(NOTES)" ./scripts/release
 
 # Both programs below PREFIX, from the optimised build without test hooks (build-package/).
 PREFIX ?= /usr/local

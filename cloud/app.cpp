@@ -32,6 +32,7 @@ namespace murra::cloud {
   AREA(replies)                 \
   AREA(wake)                    \
   AREA(routines)                \
+  AREA(releases)                \
   AREA(dev)
 
 #define MURRA_DECLARE_AREA(name) Area name##Area(Services& s);

@@ -3,6 +3,23 @@
 # Needs SERVICE_BASE_URL (cmake/build-settings.cmake) and a project version.
 option(MURRA_DEVELOPMENT "Load the front end from its development server (http://localhost:5190/)" OFF)
 option(MURRA_TEST_HOOKS "Build the test-only switches (honoured only with --automation)" OFF)
+# The program's version: the project's, or the one a release names (`make release VERSION=…`).
+# It is a compile definition of the few files that need it (shell/common/program_version.h).
+set(MURRA_RELEASE_VERSION "" CACHE STRING "Build the program as this version instead of the project's")
+if(MURRA_RELEASE_VERSION)
+  set(_murra_version "${MURRA_RELEASE_VERSION}")
+else()
+  set(_murra_version "${PROJECT_VERSION}")
+endif()
+if(NOT _murra_version MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)([-+][0-9A-Za-z.+-]*)?$")
+  message(FATAL_ERROR "not a semantic version: ${_murra_version}")
+endif()
+# The version after it (the patch number plus one), the version of the test build
+# orvex-murra-next; both are read back from the cache by the update tests.
+math(EXPR _murra_next_patch "${CMAKE_MATCH_3} + 1")
+set(MURRA_PROGRAM_VERSION "${_murra_version}" CACHE INTERNAL "The program's version")
+set(MURRA_NEXT_VERSION "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${_murra_next_patch}" CACHE INTERNAL
+    "The version of the test build orvex-murra-next")
 set(RUNNER_TOKEN_PREFIX "mrr_" CACHE STRING "The prefix every runner token of the service begins with")
 # The release signing key: base64 of the two-line minisign public-key text. Only the public
 # half lives here; the secret key never enters the repository.

@@ -24,7 +24,7 @@ bool parseInt(const std::string& text, long min, long max, long& out) {
 
 std::string usageText() {
   return "usage: murra-cloud [--listen ADDR] [--port N] [--runner-listen ADDR/PREFIX]\n"
-         "                   [--data-dir DIR] [--web-dir DIR]\n"
+         "                   [--data-dir DIR] [--web-dir DIR] [--releases-dir DIR]\n"
          "                   [--allow-origin ORIGIN]... [--test-control] [--public-url URL]\n"
          "                   [--hub-url URL] [--max-body-bytes N] [--keep-alive-seconds N]\n"
          "                   [--limit-window-seconds N] [--limit-starts N] [--limit-mails N]\n"
@@ -70,6 +70,7 @@ std::variant<Settings, std::string> parseSettings(const std::vector<std::string>
        }},
       {"--data-dir", textOption(s.dataDir)},
       {"--web-dir", textOption(s.webDir)},
+      {"--releases-dir", textOption(s.releasesDir)},
       {"--public-url", textOption(s.publicUrl)},
       {"--hub-url", textOption(s.hubUrl)},
       {"--allow-origin",

@@ -25,6 +25,9 @@ struct Settings {
   std::string runnerListen;
   std::string dataDir;  // empty: ~/.local/share/murra-cloud (or $XDG_DATA_HOME/murra-cloud)
   std::string webDir;   // empty: no front end is served
+  // Signed releases of the desktop app, one folder per version (see areas/releases); empty:
+  // every update check answers that there is none.
+  std::string releasesDir;
   std::vector<std::string> allowOrigins;
   bool testControl = false;
   std::string publicUrl;  // empty: http://{listen}:{port}

@@ -1,5 +1,6 @@
 // The compiled-in configuration of the application: identity, the one window, where the
-// page comes from. The version, the service address and development mode are build settings.
+// page comes from. The service address and development mode are build settings; the version is
+// a compile definition (../common/program_version.h).
 #pragma once
 
 #include <murra/build_settings.h>
@@ -10,7 +11,6 @@ namespace murra::config {
 
 inline constexpr std::string_view kProductName = "Orvex Murra";
 inline constexpr std::string_view kIdentifier = "de.orvex.murra";
-inline constexpr std::string_view kVersion = build::kVersion;
 inline constexpr std::string_view kServiceBaseUrl = build::kServiceBaseUrl;
 
 inline constexpr std::string_view kWindowLabel = "main";

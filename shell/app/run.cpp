@@ -12,6 +12,7 @@
 
 #include "../assets/asset_table.h"
 #include "../assets/content_policy.h"
+#include "../common/program_version.h"
 #include "../common/test_hooks.h"
 #include "../dispatch/dispatcher.h"
 #include "../dispatch/opener_scope.h"
@@ -43,7 +44,7 @@ Options parseOptions(int argc, char** argv) {
 ShellContext buildContext(const Options& options) {
   ShellContext context;
   context.identity = {std::string(config::kProductName), std::string(config::kIdentifier),
-                      std::string(config::kVersion)};
+                      std::string(kProgramVersion)};
   context.window = {std::string(config::kWindowLabel),
                     std::string(config::kWindowTitle),
                     config::kWindowWidth,

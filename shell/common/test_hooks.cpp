@@ -36,6 +36,8 @@ void activateTestHooks(bool automation) {
   TestHooks next;
   if constexpr (build::kTestHooks) {
     if (automation) {
+      const char* updateKey = std::getenv("MURRA_TEST_UPDATE_PUBLIC_KEY");
+      if (updateKey != nullptr && updateKey[0] != '\0') next.updatePublicKey = updateKey;
       const char* engineDir = std::getenv("MURRA_TEST_ENGINE_DIR");
       if (engineDir != nullptr && engineDir[0] == '/') next.engineDir = engineDir;
       const char* mockCapture = std::getenv("MURRA_TEST_MOCK_CAPTURE");

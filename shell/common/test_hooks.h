@@ -11,6 +11,10 @@
 namespace murra {
 
 struct TestHooks {
+  // MURRA_TEST_UPDATE_PUBLIC_KEY: the key (base64 of a minisign public-key text) that updates
+  // are verified against instead of the release key, so a test can sign releases that the app
+  // installs. An installed update, started with the same environment, trusts the same key.
+  std::optional<std::string> updatePublicKey;
   // MURRA_TEST_ENGINE_DIR: the folder that stands in for every fixed location of the
   // container engines' tools (/usr/bin/podman, /usr/local/bin/docker…), so a test's fake
   // engine is the only one found, whatever the machine has installed.

@@ -1,7 +1,8 @@
-// The update settings compiled into a build. The release public key is a build setting;
-// nothing at run time can replace it (only a test build under automation moves the endpoint).
+// The update settings compiled into a build. The release public key is a build setting; at run
+// time only a test build under automation may replace it (test_hooks.h).
 #include <murra/build_settings.h>
 
+#include "program_version.h"
 #include "test_hooks.h"
 #include "update_commands.h"
 
@@ -10,9 +11,9 @@ namespace murra {
 UpdateSettings compiledUpdateSettings() {
   UpdateSettings settings;
   settings.serviceBaseUrl = std::string(serviceBaseUrl());
-  settings.currentVersion = std::string(build::kVersion);
+  settings.currentVersion = std::string(kProgramVersion);
   settings.profile = buildProfile();
-  settings.publicKey = std::string(build::kUpdatePublicKey);
+  settings.publicKey = testHooks().updatePublicKey.value_or(std::string(build::kUpdatePublicKey));
   settings.userAgent = "OrvexMurra/" + settings.currentVersion + " (" +
                        std::string(settings.profile.updateTarget) + "; " + settings.profile.arch +
                        ")";
