@@ -153,9 +153,11 @@ export class TestCloud {
     try {
       response = await send();
     } catch (error) {
-      // The cloud may close an idle kept-alive connection just as the client reuses it; the
-      // request then never reached it, and one new connection settles it.
-      if ((error as { cause?: { code?: string } }).cause?.code !== 'UND_ERR_SOCKET') throw error;
+      // The cloud may close an idle kept-alive connection just as the client reuses it (the
+      // read finds it closed, or the write meets a broken pipe); the request then never reached
+      // it, and one new connection settles it.
+      const code = (error as { cause?: { code?: string } }).cause?.code;
+      if (code !== 'UND_ERR_SOCKET' && code !== 'EPIPE') throw error;
       response = await send();
     }
     const text = await response.text();
