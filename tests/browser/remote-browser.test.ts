@@ -36,6 +36,12 @@ let runner: RunnerProcess | undefined;
 let ada: Account; // owner, connects the computer and steers
 let bob: Account; // member, watches
 const sessions: BrowserSession[] = [];
+// The journey's views, kept for the tests after the first: Ada's Computer tab, Bob's live sheet.
+let computerId: string;
+let adaPage: Page;
+let bobPage: Page;
+let mine: Locator;
+let watched: Locator;
 
 beforeAll(async () => {
   pages = await startTestPages();
@@ -61,6 +67,26 @@ afterAll(async () => {
   await pages?.close();
 });
 
+/** Keeps count of the page's object URLs of pictures that are not yet released. */
+function countLivePictures(): void {
+  const alive = new Set<string>();
+  const create = URL.createObjectURL.bind(URL);
+  const revoke = URL.revokeObjectURL.bind(URL);
+  URL.createObjectURL = (object: Blob | MediaSource) => {
+    const url = create(object);
+    if (object instanceof Blob && object.type === 'image/jpeg') alive.add(url);
+    return url;
+  };
+  URL.revokeObjectURL = (url: string) => {
+    alive.delete(url);
+    revoke(url);
+  };
+  Object.assign(window, { livePictures: () => alive.size });
+}
+
+const livePictures = (page: Page) =>
+  page.evaluate(() => (window as unknown as { livePictures: () => number }).livePictures());
+
 /** A Chromium signed in as `who`, in the workspace of the accounts above, at `path`. */
 async function signedIn(who: Account, path: string): Promise<Page> {
   const session = await openBrowser();
@@ -70,6 +96,7 @@ async function signedIn(who: Account, path: string): Promise<Page> {
     (id) => localStorage.setItem('murra.workspace', id),
     who.workspaceId,
   );
+  await session.context.addInitScript(countLivePictures);
   await session.page.goto(`${CLOUD_URL}${path}`);
   await session.page.locator('.m-page').first().waitFor({ timeout: 30000 });
   return session.page;
@@ -121,11 +148,12 @@ async function acting(view: Locator, act: () => Promise<void>): Promise<void> {
   await view.locator('.pc-rb__badge').waitFor({ state: 'hidden', timeout: SLOW });
 }
 
-describe('the remote browser in the app', () => {
+// Each step waits for what it needs; on a loaded machine the whole journey may take minutes.
+describe('the remote browser in the app', { timeout: 240000 }, () => {
   it('shows a bot at work, lets the connector steer by the picture and hands back', async () => {
     const made = await cloud.call<Json>(ada, 'POST', '/api/computers', { name: 'Werkbank' });
     expect(made.status).toBe(201);
-    const computerId = made.body.computer.id as string;
+    computerId = made.body.computer.id as string;
     const online = await cloud.events(ada);
     runner = startRunner({ url: cloud.url, key: made.body.token as string });
     await online.waitFor(
@@ -147,14 +175,14 @@ describe('the remote browser in the app', () => {
     expect((await cloud.call(ada, 'PATCH', `/api/bots/${botId}`, { computerId })).status).toBe(200);
 
     // Ada in the bot's Computer tab; Bob in the computer's live sheet.
-    const adaPage = await signedIn(ada, `/bots/${botId}#computer`);
-    const mine = adaPage.locator('.pc-live');
+    adaPage = await signedIn(ada, `/bots/${botId}#computer`);
+    mine = adaPage.locator('.pc-live');
     await mine.getByRole('log', { name: 'Terminal von Werkbank' }).waitFor({ timeout: SLOW });
-    const bobPage = await signedIn(bob, '/computers');
+    bobPage = await signedIn(bob, '/computers');
     const row = bobPage.locator('.pc-row-item').filter({ hasText: 'Werkbank' });
     await row.getByText('verbunden', { exact: true }).waitFor({ timeout: SLOW });
     await row.getByRole('button', { name: 'Live ansehen' }).click();
-    const watched = bobPage.getByRole('dialog', { name: 'Live: Werkbank' });
+    watched = bobPage.getByRole('dialog', { name: 'Live: Werkbank' });
     await watched.getByRole('radio', { name: 'Browser' }).click();
     await watched.getByText('Noch keine Seite offen').waitFor();
 
@@ -250,5 +278,35 @@ describe('the remote browser in the app', () => {
     expect(runner.output()).not.toContain(typed);
     const messages = await cloud.call<Json>(ada, 'GET', `/api/chats/${chatId}/messages`);
     expect(JSON.stringify(messages.body)).not.toContain(typed);
+  });
+
+  it('keeps one picture alive over thirty and ends an idle turn on the cloud clock', async () => {
+    await mine.getByRole('button', { name: 'Steuerung übernehmen' }).click();
+    await mine.getByRole('button', { name: 'An die Bots zurückgeben' }).waitFor({ timeout: SLOW });
+    for (let i = 0; i < 30; i++) {
+      const button = i % 2 ? 'Nach oben scrollen' : 'Nach unten scrollen';
+      await acting(mine, () => mine.getByRole('button', { name: button, exact: true }).click());
+    }
+    // Each view holds the picture it shows and nothing else, also the one fed by events.
+    for (const [page, view] of [
+      [adaPage, mine],
+      [bobPage, watched],
+    ] as const) {
+      await expect.poll(() => livePictures(page), { timeout: SLOW }).toBe(1);
+      const shown = await pictureSource(view);
+      expect(shown).toMatch(/^blob:/);
+      await expect.poll(() => pictureSource(view), { timeout: SLOW }).toBe(shown);
+      expect(await livePictures(page)).toBe(1);
+    }
+
+    // Five idle minutes later the turn is over: the controls give way to taking over again.
+    await cloud.moveClock(301);
+    await mine.getByRole('button', { name: 'Steuerung übernehmen' }).waitFor({ timeout: SLOW });
+    expect(await mine.getByRole('button', { name: 'An die Bots zurückgeben' }).count()).toBe(0);
+    await watched
+      .getByText('Übernehmen kann den Browser, wer den Rechner verbunden hat, oder ein Admin.')
+      .waitFor({ timeout: SLOW });
+    const state = await cloud.call<Json>(ada, 'GET', `/api/computers/${computerId}/browser`);
+    expect(state.body.control).toBeNull();
   });
 });
