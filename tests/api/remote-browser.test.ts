@@ -141,7 +141,7 @@ describe('a bot in the browser', () => {
     expect(results[0].content).toContain('Willkommen auf der Testseite');
     // The field is listed where a click reaches it.
     expect(results[0].content).toContain(`input:text "q" at ${FIELD_CENTRE.x}, ${FIELD_CENTRE.y}`);
-    expect(steps.steps).toEqual([
+    expect(steps?.steps).toEqual([
       expect.objectContaining({
         tool: 'browser',
         state: 'done',
@@ -173,7 +173,7 @@ describe('a bot in the browser', () => {
     expect(pages.echoed.at(-1)).toBe(secret);
     expect(results[0].content).toContain(`${pages.url}/echo?q=${secret}`);
     expect(JSON.stringify(steps)).not.toContain(secret);
-    expect(steps.steps[2].label).toEqual({ de: 'Tippt 12 Zeichen', en: 'Types 12 characters' });
+    expect(steps?.steps[2]?.label).toEqual({ de: 'Tippt 12 Zeichen', en: 'Types 12 characters' });
   });
 });
 
@@ -245,7 +245,7 @@ describe('a person steering', () => {
 
     expect((await control(cleo, false)).status).toBe(200);
     const { steps, results } = await run.finished;
-    expect(steps.steps[0].state).toBe('done');
+    expect(steps?.steps[0]?.state).toBe('done');
     expect(results[0].content).toContain(`${pages.url}/second`);
     expect(pages.requests.slice(before)).toContain('/second');
   });
@@ -296,7 +296,7 @@ describe('browser acts', () => {
   });
 
   it('takes only JPEG pictures of at most 2 MB from a runner', async () => {
-    const upload = (body: Uint8Array) =>
+    const upload = (body: Uint8Array<ArrayBuffer>) =>
       fetch(`${cloud.url}/runner/frame`, {
         method: 'POST',
         headers: { authorization: `Bearer ${runnerKey}`, 'content-type': 'image/jpeg' },

@@ -249,6 +249,8 @@ describe('the remote browser in the app', { timeout: 240000 }, () => {
     await expect.poll(() => pages.echoed.at(-1), { timeout: SLOW }).toBe(typed);
     await showsPicture(mine, 'Echo');
     await showsPicture(watched, 'Echo');
+    // The one watching sees whose page it is, not "Du".
+    await watched.getByText('Ada · Echo', { exact: true }).waitFor({ timeout: SLOW });
     expect(await mine.getByLabel('Adresse', { exact: true }).inputValue()).toBe(
       `${pages.url}/echo?q=${typed}`,
     );

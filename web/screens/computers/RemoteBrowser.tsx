@@ -55,12 +55,13 @@ function TypingForm({ busy, send }: { busy: boolean; send: (text: string) => Pro
 
 export function RemoteBrowser({ computerId }: { computerId: string }) {
   const t = useTranslate();
-  const { computer, state, me, bots } = useSelect(
+  const { computer, state, me, bots, people } = useSelect(
     (s) => ({
       computer: s.computers.find((c) => c.id === computerId),
       state: s.browser.get(computerId),
       me: s.me,
       bots: s.bots,
+      people: s.people,
     }),
     shallowEqual,
   );
@@ -103,11 +104,16 @@ export function RemoteBrowser({ computerId }: { computerId: string }) {
   };
 
   const short = frame ? shortAddress(frame.url) : '';
+  // "You" only for my own page: someone watching another person steer sees that person's name.
+  const personCaption = (id: string) => {
+    const other = id === me ? undefined : people.find((p) => p.id === id);
+    return other ? firstName(other.name) : t(texts.you);
+  };
   const author =
     frame?.by.kind === 'bot'
       ? bots.find((b) => b.id === frame.by.id)?.name
       : frame?.by.kind === 'person'
-        ? t(texts.you)
+        ? personCaption(frame.by.id)
         : undefined;
 
   return (
