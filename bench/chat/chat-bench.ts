@@ -3,9 +3,9 @@
 // same run (the same answer parsed, every time formatted and the rows the list first shows
 // added as static markup, then the next frame); then the frame rate while 500
 // "message.delta" events stream into the last message of the 5,000-message chat.
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
-import { presetSession, startCloud } from '../../tests/browser/harness';
+import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
 import { median, report, reportGrowth } from '../frontend/report';
 
@@ -162,18 +162,7 @@ async function main(): Promise<void> {
     // The cloud keeps at most 10,000 per chat; the largest chat's oldest message may fall out.
     args: ['--recent-messages-per-chat', String(Math.min(10000, Math.max(...SIZES) + 10))],
   });
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  });
+  const browser = await launchChromium();
   const contexts: BrowserContext[] = [];
   try {
     const pages: Page[] = [];

@@ -3,9 +3,9 @@
 // messages) and for a quarter, half and twice of it. Beside each app run, interleaved, the
 // floor: a page that takes the same answer, parses it and paints a static list of the rows a
 // sidebar shows. Warm runs only: one unmeasured load per size first.
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
-import { presetSession, startCloud } from '../../tests/browser/harness';
+import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
 import { median, report, reportGrowth } from './report';
 
@@ -133,18 +133,7 @@ async function main(): Promise<void> {
     args: ['--recent-messages-per-chat', '100'],
     webDir: process.env.MURRA_BENCH_WEB_DIR,
   });
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  });
+  const browser = await launchChromium();
   const contexts: BrowserContext[] = [];
   try {
     const sizes: Size[] = FACTORS.map((factor) => ({
