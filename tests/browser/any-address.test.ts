@@ -10,7 +10,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_PORT, TestCloud } from '../support/cloud';
-import { openBrowser, presetSession, webDist, type BrowserSession } from './harness';
+import {
+  openBrowser,
+  presetSession,
+  signUpToConsent,
+  webDist,
+  type BrowserSession,
+} from './harness';
 
 let session: BrowserSession | undefined;
 afterEach(async () => {
@@ -146,18 +152,8 @@ describe('a cloud behind a TLS reverse proxy', () => {
     session = await openBrowser(['--ignore-certificate-errors']);
     const { page } = session;
     const requested = await openAndRecord(session, `${publicUrl}/`);
-    await page.getByRole('button', { name: 'Mit Orvex anmelden' }).click();
-    await page.waitForURL(`${publicUrl}/auth/login?login=*`);
-    const email = 'tls-proxy@example.org';
-    await page.getByLabel('E-Mail-Adresse').fill(email);
-    await page.getByRole('button', { name: 'Code senden' }).click();
-    await page.getByRole('link', { name: 'Konto erstellen' }).click();
-    await page.getByLabel('Name').fill('Tilde Proxy');
-    await page.getByRole('button', { name: 'Konto erstellen' }).click();
-    await page.getByLabel('Code aus der E-Mail').waitFor();
-    const mail = await cloud.mail(email);
-    await page.getByLabel('Code aus der E-Mail').fill(mail.code ?? '');
-    await page.getByRole('button', { name: 'Weiter' }).click();
+    await signUpToConsent(page, cloud, 'tls-proxy@example.org', 'Tilde Proxy');
+    expect(new URL(page.url()).origin).toBe(publicUrl);
     await page.getByRole('button', { name: 'Erlauben' }).click();
     await page.getByRole('heading', { name: 'Hallo Tilde' }).waitFor({ timeout: 20000 });
     expect(new URL(page.url()).origin).toBe(publicUrl);

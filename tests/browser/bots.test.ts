@@ -9,7 +9,14 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer, type ScriptedTurn } from '../support/fake-model';
 import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
 import { computerRecord } from '../support/records';
-import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+import {
+  openBrowser,
+  presetSession,
+  repoRoot,
+  signUpToConsent,
+  startCloud,
+  type BrowserSession,
+} from './harness';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
@@ -94,17 +101,7 @@ describe('a new person, through the screens alone', () => {
     const page = session.page;
     const email = 'rika-neu@example.org';
     await page.goto(`${CLOUD_URL}/`);
-    await page.getByRole('button', { name: 'Mit Orvex anmelden' }).click();
-    await page.waitForURL(/\/auth\/login\?login=/);
-    await page.getByLabel('E-Mail-Adresse').fill(email);
-    await page.getByRole('button', { name: 'Code senden' }).click();
-    await page.getByRole('link', { name: 'Konto erstellen' }).click();
-    await page.getByLabel('Name').fill('Frieda Neumann');
-    await page.getByRole('button', { name: 'Konto erstellen' }).click();
-    await page.getByLabel('Code aus der E-Mail').waitFor();
-    const mail = await cloud.mail(email);
-    await page.getByLabel('Code aus der E-Mail').fill(mail.code ?? '');
-    await page.getByRole('button', { name: 'Weiter' }).click();
+    await signUpToConsent(page, cloud, email, 'Frieda Neumann');
     await page.getByRole('button', { name: 'Erlauben' }).click();
     await page.getByRole('heading', { name: 'Hallo Frieda' }).waitFor({ timeout: 20000 });
 

@@ -80,6 +80,32 @@ export function startCloud(
   });
 }
 
+/**
+ * From the app's start page in `page`, walks a new person through the cloud's sign-in pages:
+ * a new address, its account created (which continues the sign-in), the mailed code, up to
+ * the consent question.
+ */
+export async function signUpToConsent(
+  page: Page,
+  cloud: TestCloud,
+  email: string,
+  name: string,
+): Promise<void> {
+  await page.getByRole('button', { name: 'Mit Orvex anmelden' }).click();
+  await page.waitForURL(/\/auth\/login\?login=/);
+  await page.getByLabel('E-Mail-Adresse').fill(email);
+  await page.getByRole('button', { name: 'Code senden' }).click();
+  await page.getByRole('link', { name: 'Konto erstellen' }).click();
+  await page.getByLabel('Name').fill(name);
+  await page.getByRole('button', { name: 'Konto erstellen' }).click();
+  await page.getByLabel('Code aus der E-Mail').waitFor();
+  const { code } = await cloud.mail(email);
+  if (!code || !/^\d{8}$/.test(code)) throw new Error(`no eight-digit code mailed: ${code}`);
+  await page.getByLabel('Code aus der E-Mail').fill(code);
+  await page.getByRole('button', { name: 'Weiter' }).click();
+  await page.getByRole('button', { name: 'Erlauben' }).waitFor();
+}
+
 /** Stores a session token for the page's origin before any page script runs. */
 export async function presetSession(context: BrowserContext, token: string): Promise<void> {
   await context.addInitScript((value) => {

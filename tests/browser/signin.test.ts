@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { CLOUD_URL, type TestCloud } from '../support/cloud';
-import { openBrowser, repoRoot, startCloud, type BrowserSession } from './harness';
+import { openBrowser, repoRoot, signUpToConsent, startCloud, type BrowserSession } from './harness';
 
 let cloud: TestCloud;
 let session: BrowserSession;
@@ -25,20 +25,7 @@ afterEach(() => session?.close());
 /** Walks a new person through the cloud's pages up to the consent question. */
 async function reachConsent(email: string, name: string): Promise<void> {
   await page.goto(`${CLOUD_URL}/`);
-  await page.getByRole('button', { name: 'Mit Orvex anmelden' }).click();
-  await page.waitForURL(/\/auth\/login\?login=/);
-  await page.getByLabel('E-Mail-Adresse').fill(email);
-  await page.getByRole('button', { name: 'Code senden' }).click();
-  // A new address has no account yet: create one, which continues this sign-in.
-  await page.getByRole('link', { name: 'Konto erstellen' }).click();
-  await page.getByLabel('Name').fill(name);
-  await page.getByRole('button', { name: 'Konto erstellen' }).click();
-  await page.getByLabel('Code aus der E-Mail').waitFor();
-  const mail = await cloud.mail(email);
-  expect(mail.code).toMatch(/^\d{8}$/);
-  await page.getByLabel('Code aus der E-Mail').fill(mail.code ?? '');
-  await page.getByRole('button', { name: 'Weiter' }).click();
-  await page.getByRole('button', { name: 'Erlauben' }).waitFor();
+  await signUpToConsent(page, cloud, email, name);
 }
 
 describe('browser sign-in', () => {
