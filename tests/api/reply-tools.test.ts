@@ -4,12 +4,12 @@
 // that refuse tools, and the system messages a bot reads as a person's turn.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import {
+  latestUserText,
   offeredTools,
   startFakeModel,
   systemText,
   toolResults,
   type FakeModelServer,
-  type RecordedRequest,
   type ScriptedTurn,
 } from '../support/fake-model';
 import { TestCloud, type Account } from '../support/cloud';
@@ -64,13 +64,6 @@ async function tokensOf(botId: string): Promise<number> {
   return spend.body.bots.find((b: Json) => b.botId === botId)?.tokens ?? 0;
 }
 
-// The text of the latest user turn of a request, in either format.
-function lastUserText(request: RecordedRequest): string {
-  const turns = (request.body as Json).messages.filter((m: Json) => m.role === 'user');
-  const content = turns.at(-1)?.content;
-  return typeof content === 'string' ? content : JSON.stringify(content);
-}
-
 const ask = { title: 'Termin absagen', body: 'Soll ich den Termin mit Ben am Freitag absagen?' };
 
 beforeAll(async () => {
@@ -103,7 +96,7 @@ describe.each(formats)('asking first, in %s', (_format, modelId) => {
   it('offers the tools and the rules, streams text then ask_first, posts the card and ends the reply', async () => {
     const { bot, chat } = await newBot(modelId, { alwaysAsk: ['Termine absagt', 'Geld ausgibt'] });
     model.options.turn = (request): ScriptedTurn =>
-      lastUserText(request).includes('approved your request')
+      latestUserText(request).includes('approved your request')
         ? { text: 'Erledigt, der Termin ist abgesagt.' }
         : { text: 'Ich frage kurz nach.', calls: [{ name: 'ask_first', arguments: ask }] };
 
@@ -160,7 +153,7 @@ describe.each(formats)('asking first, in %s', (_format, modelId) => {
     const after = await events.waitFor((e) => e.type === 'message.done');
     events.close();
     expect(after.text).toBe('Erledigt, der Termin ist abgesagt.');
-    expect(lastUserText(model.completions().at(-1)!)).toContain(
+    expect(latestUserText(model.completions().at(-1)!)).toContain(
       'approved your request "Termin absagen"',
     );
   });

@@ -9,6 +9,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
 import {
+  latestUserText,
   startFakeModel,
   toolResults,
   type FakeModelServer,
@@ -36,16 +37,10 @@ let botId = '';
 let chatId = '';
 const sessions: BrowserSession[] = [];
 
-function lastUserText(request: RecordedRequest): string {
-  const messages = (request.body as { messages?: { role: string; content: unknown }[] }).messages;
-  const users = (messages ?? []).filter((m) => m.role === 'user');
-  return JSON.stringify(users[users.length - 1]?.content ?? '');
-}
-
 // Asked to keep something, the bot calls `remember`; afterwards it confirms.
 function turn(request: RecordedRequest): ScriptedTurn {
   if (toolResults(request).length) return { text: 'Gemerkt.' };
-  if (lastUserText(request).includes('Merk dir'))
+  if (latestUserText(request).includes('Merk dir'))
     return { calls: [{ name: 'remember', arguments: { text: KEPT } }] };
   return { text: 'Verstanden.' };
 }

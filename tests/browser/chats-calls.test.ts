@@ -7,6 +7,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
 import {
+  latestUserText,
   startFakeModel,
   toolResults,
   type FakeModelServer,
@@ -30,16 +31,10 @@ const sessions: BrowserSession[] = [];
 const ws = () => ada.workspaceId;
 const minutesAgo = (m: number) => new Date(Date.now() - m * 60_000).toISOString();
 
-function lastUserText(request: RecordedRequest): string {
-  const messages = (request.body as { messages?: { role: string; content: unknown }[] }).messages;
-  const users = (messages ?? []).filter((m) => m.role === 'user');
-  return JSON.stringify(users[users.length - 1]?.content ?? '');
-}
-
 // A request to come back sets a follow-up two hours ahead; the fired follow-up is answered.
 function turn(request: RecordedRequest): ScriptedTurn {
   if (toolResults(request).length) return { text: 'Mach ich.' };
-  const last = lastUserText(request);
+  const last = latestUserText(request);
   if (last.includes('Melde dich')) {
     const dueAt = new Date(Date.now() + 2 * 3600_000).toISOString();
     return { calls: [{ name: 'follow_up', arguments: { note: FOLLOW_NOTE, dueAt } }] };

@@ -100,6 +100,14 @@ function messagesOf(request: RecordedRequest): Message[] {
   return (request.body as { messages?: Message[] })?.messages ?? [];
 }
 
+/** The latest user turn of a request as text (its blocks as JSON), in either format. */
+export function latestUserText(request: RecordedRequest): string {
+  const content = messagesOf(request)
+    .filter((m) => m.role === 'user')
+    .at(-1)?.content;
+  return typeof content === 'string' ? content : JSON.stringify(content ?? '');
+}
+
 /** The names of the tools a request offers, in either format. */
 export function offeredTools(request: RecordedRequest): string[] {
   const tools = (request.body as { tools?: { name?: string; function?: { name: string } }[] })
