@@ -195,7 +195,11 @@ describe('the release step', () => {
     const other = { url: 'orvex-murra-0.3.0-linux-aarch64.tar.gz', signature: 'c2ln' };
     before.platforms['linux-aarch64'] = other;
     writeFileSync(manifestFile, JSON.stringify(before));
-    packRelease({ version: '0.3.0', program, releasesDir, key });
+    // Another program, so the package (and its signature) differs even within the same second.
+    const rebuilt = path.join(scratch, 'orvex-murra-rebuilt');
+    writeFileSync(rebuilt, '#!/bin/sh\necho rebuilt\n');
+    chmodSync(rebuilt, 0o755);
+    packRelease({ version: '0.3.0', program: rebuilt, releasesDir, key });
     const after = JSON.parse(readFileSync(manifestFile, 'utf8')) as Manifest;
     expect(after.platforms['linux-aarch64']).toEqual(other);
     expect(after.notes).toBe('Schnellere Chats');
