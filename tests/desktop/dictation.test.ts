@@ -2,14 +2,11 @@
 // with test hooks, honoured under --automation) is recorded through Web Audio, uploaded as WAV
 // to the real local cloud and transcribed by the fake server on loopback; the text joins the
 // draft. Without a transcription key the button is faint and explains the desktop's way.
-import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_PORT, TestCloud, type Account } from '../support/cloud';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
 import { showSignedIn, withApp, type AppSession } from './harness';
 
-// The address the harness hands the app.
-const SERVICE_PORT = CLOUD_PORT;
 const KEY = 'sk-desktop-dictation-1';
 
 let model: FakeModelServer;
@@ -18,39 +15,6 @@ let ada: Account;
 let nora: Account;
 let adaChat: string;
 let noraChat: string;
-let service: Server;
-
-function forwardTo(upstreamPort: number): Promise<Server> {
-  const server = createServer((req, res) => {
-    const upstream = request(
-      {
-        host: '127.0.0.1',
-        port: upstreamPort,
-        method: req.method,
-        path: req.url ?? '/',
-        headers: req.headers,
-      },
-      (answer) => {
-        res.writeHead(answer.statusCode ?? 502, answer.headers);
-        answer.pipe(res);
-      },
-    );
-    upstream.on('error', () => res.destroy());
-    req.pipe(upstream);
-  });
-  const listen = () =>
-    new Promise<boolean>((done) => {
-      server.once('error', () => done(false));
-      server.listen(SERVICE_PORT, '127.0.0.1', () => done(true));
-    });
-  return (async () => {
-    for (let tries = 0; !(await listen()); tries++) {
-      if (tries > 300) throw new Error(`port ${SERVICE_PORT} stays in use`);
-      await new Promise((r) => setTimeout(r, 1000));
-    }
-    return server;
-  })();
-}
 
 async function botChat(who: Account, name: string): Promise<string> {
   const made = await cloud.call<{ chat: { id: string } }>(who, 'POST', '/api/bots', {
@@ -63,20 +27,18 @@ async function botChat(who: Account, name: string): Promise<string> {
 
 beforeAll(async () => {
   model = await startFakeModel({ keys: [KEY], transcript: 'hallo vom Schreibtisch' });
-  cloud = await TestCloud.start({ env: { MURRA_PROVIDER_URL_OPENAI: `${model.url}/v1` } });
+  cloud = await TestCloud.start({
+    port: CLOUD_PORT,
+    env: { MURRA_PROVIDER_URL_OPENAI: `${model.url}/v1` },
+  });
   ada = await cloud.account('ada-desktop-dictation@example.org', 'Ada Lovelace');
   expect((await cloud.call(ada, 'PUT', '/api/keys/openai', { key: KEY })).status).toBe(200);
   adaChat = await botChat(ada, 'Nova');
   nora = await cloud.account('nora-desktop-dictation@example.org', 'Nora Nokey');
   noraChat = await botChat(nora, 'Lou');
-  service = await forwardTo(Number(new URL(cloud.url).port));
 }, 400_000);
 
 afterAll(async () => {
-  if (service) {
-    service.closeAllConnections();
-    await new Promise((done) => service.close(done));
-  }
   await cloud?.dispose();
   await model?.close();
 });

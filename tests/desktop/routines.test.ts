@@ -2,14 +2,11 @@
 // sidebar, starts a routine on a real local cloud (at the service address the app is handed, through a
 // small forwarding server); the toast, then the finished run show, and the bot's answer from a
 // fake model on loopback lands in the chat.
-import { createServer, request, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CLOUD_PORT, TestCloud, type Account } from '../support/cloud';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
 import { showSignedIn, withApp } from './harness';
 
-// The address the harness hands the app.
-const SERVICE_PORT = CLOUD_PORT;
 const KEY = 'sk-ant-desktop-routine-1';
 const REPLY = 'Das Briefing ist fertig.';
 
@@ -17,44 +14,13 @@ let model: FakeModelServer;
 let cloud: TestCloud;
 let ada: Account;
 let chatId: string;
-let service: Server;
-
-function forwardTo(upstreamPort: number): Promise<Server> {
-  const server = createServer((req, res) => {
-    const upstream = request(
-      {
-        host: '127.0.0.1',
-        port: upstreamPort,
-        method: req.method,
-        path: req.url ?? '/',
-        headers: req.headers,
-      },
-      (answer) => {
-        res.writeHead(answer.statusCode ?? 502, answer.headers);
-        answer.pipe(res);
-      },
-    );
-    upstream.on('error', () => res.destroy());
-    req.pipe(upstream);
-  });
-  // Other suites use the service port too: wait for it for up to five minutes.
-  const listen = () =>
-    new Promise<boolean>((done) => {
-      server.once('error', () => done(false));
-      server.listen(SERVICE_PORT, '127.0.0.1', () => done(true));
-    });
-  return (async () => {
-    for (let tries = 0; !(await listen()); tries++) {
-      if (tries > 300) throw new Error(`port ${SERVICE_PORT} stays in use`);
-      await new Promise((r) => setTimeout(r, 1000));
-    }
-    return server;
-  })();
-}
 
 beforeAll(async () => {
   model = await startFakeModel({ keys: [KEY], reply: () => REPLY });
-  cloud = await TestCloud.start({ env: { MURRA_PROVIDER_URL_ANTHROPIC: model.url } });
+  cloud = await TestCloud.start({
+    port: CLOUD_PORT,
+    env: { MURRA_PROVIDER_URL_ANTHROPIC: model.url },
+  });
   ada = await cloud.account('ada-desktop-routine@example.org', 'Ada Lovelace');
   expect((await cloud.call(ada, 'PUT', '/api/keys/anthropic', { key: KEY })).status).toBe(200);
   const made = await cloud.call<{ bot: { id: string }; chat: { id: string } }>(
@@ -73,13 +39,8 @@ beforeAll(async () => {
     day: 1,
   });
   expect(routine.status).toBe(201);
-  service = await forwardTo(Number(new URL(cloud.url).port));
 }, 400_000);
 afterAll(async () => {
-  if (service) {
-    service.closeAllConnections();
-    await new Promise((done) => service.close(done));
-  }
   await cloud?.dispose();
   await model?.close();
 });
