@@ -5,6 +5,7 @@
 import { readFileSync } from 'node:fs';
 import { TestCloud } from '../tests/support/cloud';
 import { startFakeModel } from '../tests/support/fake-model';
+import { report } from './support/table';
 
 const SEED = 24;
 const PER_ENDPOINT = 40;
@@ -207,14 +208,22 @@ async function main() {
     `fuzz: seed ${SEED}, ${endpoints.length} endpoints, ${sent} requests in ${seconds} s` +
       (cutShort ? ' (cut short by the time limit)' : ''),
   );
-  console.log(`fuzz: 5xx answers ${serverErrors}, crashes ${crashes}`);
+  report({ name: 'fuzz: 5xx answers', figure: String(serverErrors), goal: '0' });
+  report({ name: 'fuzz: crashes', figure: String(crashes), goal: '0' });
   console.log(
     `fuzz: statuses ${[...statusCounts.entries()]
       .sort((a, b) => a[0] - b[0])
       .map(([s, n]) => `${s}×${n}`)
       .join(' ')}`,
   );
-  console.log(`fuzz: resident memory MB before and after each pass: ${memory.join(' → ')}`);
+  // The same requests again must not hold more: the memory after the first pass is the floor.
+  report({
+    name: `fuzz: resident memory after ${memory.length - 1} passes`,
+    figure: `${memory[memory.length - 1]} MB`,
+    goal: 'no growth after the first pass',
+    floor: `${memory[Math.min(1, memory.length - 1)]} MB`,
+    note: `[floor: after the first pass; before and after each pass: ${memory.join(' → ')} MB]`,
+  });
   await cloud.dispose();
   await model.close();
 }

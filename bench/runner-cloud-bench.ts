@@ -28,9 +28,8 @@ function quantile(values: number[], q: number): number {
 
 /** One figure as a line and, when scripts/bench asks for it, a row of its table. */
 function report(name: string, figure: string, goal: string, floor: string, ratio = ''): void {
-  const notes = [goal && `goal ${goal}`, floor && `floor ${floor}`, ratio && `ratio ${ratio}`]
-    .filter(Boolean)
-    .join('; ');
+  const beside = floor && `floor ${floor}${ratio ? `, ratio ${ratio}` : ''}`;
+  const notes = [goal && `goal ${goal}`, beside].filter(Boolean).join('; ');
   console.log(`${name}: ${figure}${notes ? ` (${notes})` : ''}`);
   const table = process.env.MURRA_BENCH_TABLE;
   if (table) appendFileSync(table, `${name}\t${figure}\t${goal}\t${floor}\n`);

@@ -10,6 +10,7 @@ import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { TestCloud, type Account } from '../tests/support/cloud';
+import { report } from './support/table';
 
 const USES = 100_000;
 const BOTS = 200;
@@ -153,19 +154,20 @@ function ms(value: number): string {
   return value < 1 ? value.toFixed(3) : value.toFixed(2);
 }
 
+/** One figure (the median) in the benchmark table, its p99s beside it in the printed line. */
 function line(
   name: string,
   f: { median: number; p99: number },
   floor: { median: number; p99: number },
   goal: string,
 ) {
-  const ratio = (a: number, b: number) =>
-    b > 0 ? `${(a / b).toFixed(1)}x` : 'n/a (floor under the resolution)';
-  console.log(
-    `${name}: median ${ms(f.median)} ms, p99 ${ms(f.p99)} ms (goal ${goal}); floor median ` +
-      `${ms(floor.median)} ms, p99 ${ms(floor.p99)} ms; ratio median ${ratio(f.median, floor.median)}, ` +
-      `p99 ${ratio(f.p99, floor.p99)}`,
-  );
+  report({
+    name,
+    figure: `${ms(f.median)} ms`,
+    goal,
+    floor: `${ms(floor.median)} ms`,
+    note: `[median; p99 ${ms(f.p99)} ms, floor p99 ${ms(floor.p99)} ms]`,
+  });
 }
 
 async function main() {
@@ -210,10 +212,10 @@ async function main() {
 
     const served = await httpFigures(cloud, owner);
     line(
-      `GET /api/spend (${HTTP_RUNS} runs, floor GET /api/orvex-ai)`,
+      `spend: GET /api/spend (${HTTP_RUNS} runs, floor GET /api/orvex-ai)`,
       served.spend,
       served.floor,
-      '< 50 ms',
+      '50 ms',
     );
 
     await cloud.stop();
@@ -223,9 +225,9 @@ async function main() {
       if (existsSync(database + side)) copyFileSync(database + side, copied + side);
     }
     const check = checkFigures(copied, owner.workspaceId, month);
-    const label = `limit check per reply (${CHECK_RUNS} runs, floor: an empty month)`;
-    line(`${label}, wall time in whole ms`, check.real, check.floorReal, '< 2 ms');
-    line(`${label}, sqlite3 CPU time`, check.cpu, check.floorCpu, '< 2 ms');
+    const label = `spend: limit check per reply (${CHECK_RUNS} runs, floor: an empty month)`;
+    line(`${label}, wall time in whole ms`, check.real, check.floorReal, '2 ms');
+    line(`${label}, sqlite3 CPU time`, check.cpu, check.floorCpu, '2 ms');
   } finally {
     await cloud.dispose();
     rmSync(copy, { recursive: true, force: true });

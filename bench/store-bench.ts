@@ -4,7 +4,8 @@ import { patchMessage } from '../web/core/store/merge';
 import { messagesOfChat } from '../web/core/store/selectors';
 import { get, subscribe } from '../web/core/store/store';
 import type { Message } from '../web/core/store/types';
-import { holdMessages, medianOfFive } from './support/messages';
+import { holdMessages } from './support/messages';
+import { median, report } from './support/table';
 
 const APPENDS = 10_000;
 
@@ -28,25 +29,39 @@ function run(count: number, withScreen = false): number {
   return elapsed;
 }
 
-// Each figure is the median of five runs after a warm-up pass.
-function median(count: number, withScreen = false): number {
-  run(count, withScreen);
-  return medianOfFive(
-    () => run(count, withScreen),
-    (elapsed) => elapsed,
-  );
+// The cases take turns in every round after a warm-up pass of each, so a busy moment of the
+// shared machine falls on all of them; each figure is the median of its rounds. The cost must
+// not grow with the messages held, so the run with 100 held is the floor of the others.
+const ROUNDS = 7;
+const cases = [
+  { key: 'few', count: 100, withScreen: false },
+  { key: 'many', count: 20_000, withScreen: false },
+  { key: 'screen', count: 20_000, withScreen: true },
+] as const;
+const times = new Map<string, number[]>(cases.map((c) => [c.key, []]));
+for (const c of cases) run(c.count, c.withScreen);
+for (let round = 0; round < ROUNDS; round++) {
+  for (let i = 0; i < cases.length; i++) {
+    const c = cases[(round + i) % cases.length];
+    times.get(c.key)!.push(run(c.count, c.withScreen));
+  }
 }
-
-const few = median(100);
-const many = median(20_000);
-console.log(
-  `patchMessage x${APPENDS} with 100 messages held:    ${few.toFixed(1)} ms (median of 5)`,
-);
-console.log(
-  `patchMessage x${APPENDS} with 20,000 messages held: ${many.toFixed(1)} ms (median of 5)`,
-);
-console.log(`ratio (20,000 / 100): ${(many / few).toFixed(2)}`);
-const screen = median(20_000, true);
-console.log(
-  `patchMessage x${APPENDS} with 20,000 held and a chat screen reading its chat: ${screen.toFixed(1)} ms`,
-);
+const ms = (key: string) => `${median(times.get(key)!).toFixed(1)} ms`;
+report({
+  name: `store: patchMessage x${APPENDS} with 100 messages held`,
+  figure: ms('few'),
+  note: `[median of ${ROUNDS}]`,
+});
+report({
+  name: `store: patchMessage x${APPENDS} with 20,000 messages held`,
+  figure: ms('many'),
+  goal: 'within 1.5x of the floor',
+  floor: ms('few'),
+  note: `[floor: the same with 100 held; median of ${ROUNDS}]`,
+});
+report({
+  name: `store: patchMessage x${APPENDS} with 20,000 held and a chat screen reading its chat`,
+  figure: ms('screen'),
+  floor: ms('few'),
+  note: `[floor: the same with 100 held and no screen; median of ${ROUNDS}]`,
+});

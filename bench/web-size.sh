@@ -27,7 +27,8 @@ while IFS= read -r -d '' file; do
   printf '%-64s %10d %10d\n' "${file#"$dist"/}" "$raw" "$packed"
 done < <(find "$dist" -type f -print0 | sort -z)
 
+. bench/support/table.sh
 kb() { awk -v b="$1" 'BEGIN { printf "%.1f kB", b / 1000 }'; }
-echo "brotli total, fonts:          $(kb "$fonts")"
-echo "brotli total, without fonts:  $(kb "$other") (target below 150 kB)"
-echo "brotli total, all:            $(kb $((fonts + other)))"
+bench_row "web size: brotli total, fonts" "$(kb "$fonts")"
+bench_row "web size: brotli total, without fonts" "$(kb "$other")" "150 kB"
+bench_row "web size: brotli total, all" "$(kb $((fonts + other)))"
