@@ -1,7 +1,7 @@
 // Figures of the local cloud, each beside a floor measured in the same run:
 // - the bootstrap at four workspace sizes (a quarter, half, full and twice of 50 people,
 //   100 bots, 1,000 chats, 20,000 messages), timed at the server with a raw-socket client (first
-//   byte: the cloud's own work; last byte: with the transfer), against the same record SELECTs
+//   byte: the cloud's own work; last byte: with the transfer), against the same SELECTs
 //   run by SQLite alone on the cloud's file (bench/floor/bootstrap-sql.c) and the same bytes
 //   answered by a server that does nothing (bench/floor/loopback.ts); warm runs only, the cloud
 //   and the floors interleaved in a rotating order; the growth from one size to the next;
@@ -13,6 +13,7 @@
 // Run by bench/cloud.sh (which builds the SQL floor and passes it in MURRA_BENCH_SQL_FLOOR and
 // the bundled loopback floor in MURRA_BENCH_LOOPBACK_FLOOR); it reports and never fails on them.
 import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import type net from 'node:net';
@@ -131,8 +132,10 @@ class SqlFloor {
     this.lines = createInterface({ input: this.child.stdout })[Symbol.asyncIterator]();
   }
 
-  async run(workspaceId: string, personId: string): Promise<{ ms: number; cpuMs: number }> {
-    this.child.stdin.write(`${workspaceId} ${personId}\n`);
+  /** One bootstrap's SELECTs for this person's sign-in (its session found by the token's hash). */
+  async run(who: Account): Promise<{ ms: number; cpuMs: number }> {
+    const tokenHash = createHash('sha256').update(who.token).digest('hex');
+    this.child.stdin.write(`${who.workspaceId} ${who.personId} ${tokenHash}\n`);
     const { value } = await this.lines.next();
     const [time, , , cpu] = String(value).split(' ').map(Number);
     return { ms: time, cpuMs: cpu };
@@ -202,7 +205,7 @@ async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
           results[i].parse.push(performance.now() - parseStarted);
         },
         async () => {
-          const f = await sqlFloor.run(size.owner.workspaceId, size.owner.personId);
+          const f = await sqlFloor.run(size.owner);
           if (!warm) return;
           results[i].sql.push(f.ms);
           results[i].sqlCpu.push(f.cpuMs);
@@ -241,14 +244,14 @@ async function bootstrapFigures(cloud: TestCloud, sizes: Seeded[]) {
       figure: ms(m.first),
       goal: 'within 1.5x of the floor',
       floor: ms(m.sql),
-      note: `[floor: the record SELECTs alone in SQLite; p90 ${ms(percentile(results[i].first, 90))}]`,
+      note: `[floor: the same SELECTs alone in SQLite; p90 ${ms(percentile(results[i].first, 90))}]`,
     });
     report({
       name: `${what}, cloud CPU time`,
       figure: ms(m.cpu),
       goal: 'within 1.5x of the floor',
       floor: ms(m.sqlCpu),
-      note: '[all threads of the cloud, the sending of the answer included; floor: CPU time of the record SELECTs alone in SQLite plus that of sending the same bytes from a server doing nothing]',
+      note: '[all threads of the cloud, the sending of the answer included; floor: CPU time of the same SELECTs alone in SQLite plus that of sending the same bytes from a server doing nothing]',
     });
     report({
       name: `${what}, last byte`,

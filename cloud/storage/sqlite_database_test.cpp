@@ -42,6 +42,17 @@ TEST_F(SqliteTest, MigrationsRunOnceAndBoundValuesStayValues) {
   EXPECT_TRUE(row->isNull(2));
 }
 
+// Row readers tell a missing chat (NULL) from an empty id by the view's data.
+TEST_F(SqliteTest, RowTextTellsNullFromEmptyText) {
+  SqliteDatabase db(path());
+  db.executeScript("CREATE TABLE t (n INTEGER, v TEXT); INSERT INTO t VALUES (1, NULL), (2, '');");
+  std::vector<std::pair<bool, std::size_t>> seen;  // has data, length
+  db.eachRowText("SELECT v FROM t ORDER BY n", {}, [&](std::span<const std::string_view> row) {
+    seen.emplace_back(row[0].data() != nullptr, row[0].size());
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, std::size_t>>{{false, 0}, {true, 0}}));
+}
+
 TEST_F(SqliteTest, TransactionsCommitOrRollBackAsAWhole) {
   SqliteDatabase db(path());
   db.executeScript("CREATE TABLE t (v INTEGER UNIQUE)");

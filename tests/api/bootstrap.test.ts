@@ -1,5 +1,7 @@
 // The bootstrap's messages: the newest few of every chat the person may see, oldest first
 // across chats (ties by id), whatever order they were stored in.
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { TestCloud } from '../support/cloud';
 
@@ -50,5 +52,56 @@ describe('bootstrap messages', () => {
     };
     expect(await ids(other)).toEqual(['d1', 'g3b', 'g4', 'd2']);
     expect(await ids(owner)).toEqual(['g3b', 'g4']);
+  });
+});
+
+describe('a database from before the bootstrap read its messages from one index', () => {
+  it('keeps every message and answers the same bytes once upgraded', async () => {
+    const owner = await cloud.account('upgrade@example.org', 'Upgrade Owner');
+    const other = await cloud.account('upgrade2@example.org', 'Upgrade Other');
+    const ws = owner.workspaceId;
+    await cloud.addMember(ws, other.personId, 'member');
+    await cloud.record(ws, 'bot', { id: 'b1', name: 'Kim' });
+    await cloud.record(ws, 'chat', { id: 'g', kind: 'group', members: ['b1'] });
+    await cloud.record(ws, 'chat', { id: 'dm', kind: 'bot', members: ['b1', owner.personId] });
+    for (let i = 0; i < 9; i++) {
+      await cloud.record(ws, 'message', {
+        id: `m${i}`,
+        chatId: i % 3 ? 'g' : 'dm',
+        author: 'b1',
+        kind: 'text',
+        sentAt: `2026-02-0${1 + (i % 4)}T00:00:00Z`,
+        text: { de: `Nachricht ${i}`, en: `Message ${i}` },
+      });
+    }
+    const database = path.join(cloud.dataDir, 'murra-cloud.db');
+    const sql = (statement: string) =>
+      execFileSync('sqlite3', [database, statement], { encoding: 'utf8' }).trim();
+    const answer = async () => {
+      const reply = await fetch(`${cloud.url}/api/bootstrap`, {
+        headers: { authorization: `Bearer ${owner.token}`, 'x-murra-workspace': ws },
+      });
+      expect(reply.status).toBe(200);
+      return reply.text();
+    };
+    const before = await answer();
+    expect((JSON.parse(before) as { messages: unknown[] }).messages).toHaveLength(4);
+
+    // Back to the indexes as they were, the steps that made the new ones forgotten.
+    await cloud.stop();
+    sql(`DROP INDEX records_messages_newest; DROP INDEX records_in_order;
+      DROP INDEX records_pending; DROP INDEX members_listed;
+      CREATE INDEX records_newest ON records (workspace_id, kind, sort_at DESC, id DESC);
+      DELETE FROM schema_migrations WHERE (module = 'records' AND version = 5)
+        OR (module = 'access' AND version = 3);`);
+    const stored = sql(`SELECT count(*) FROM records WHERE kind = 'message'`);
+    await cloud.restart();
+
+    expect(await answer()).toBe(before);
+    expect(sql(`SELECT count(*) FROM records WHERE kind = 'message'`)).toBe(stored);
+    expect(
+      sql(`SELECT name FROM sqlite_master WHERE name IN ('records_messages_newest',
+        'records_newest', 'members_listed') ORDER BY name`).split('\n'),
+    ).toEqual(['members_listed', 'records_messages_newest']);
   });
 });

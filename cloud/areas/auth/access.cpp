@@ -46,6 +46,11 @@ CREATE TABLE sessions (
           // Whether the sign-in's Orvex connection may change things ("Lesen und ändern").
           {"access", 2, R"SQL(
 ALTER TABLE sessions ADD COLUMN hub_write INTEGER NOT NULL DEFAULT 1;
+)SQL"},
+          // A workspace's people in the order they are listed (owner first), without sorting.
+          {"access", 3, R"SQL(
+CREATE INDEX members_listed ON members (workspace_id, role = 'owner' DESC, joined_at, person_id,
+  role);
 )SQL"}};
 }
 
@@ -194,7 +199,7 @@ std::vector<Membership> peopleOf(Services& s, const std::string& workspaceId) {
   for (auto& row : s.db->query(
            "SELECT p.id, p.name, p.email, m.role FROM members m JOIN people p ON p.id ="
            " m.person_id WHERE m.workspace_id = ? ORDER BY (m.role = 'owner') DESC, m.joined_at,"
-           " p.id",
+           " m.person_id",
            {workspaceId})) {
     out.push_back({row.text(0), row.text(1), row.text(2), row.text(3)});
   }

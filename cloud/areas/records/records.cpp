@@ -1,6 +1,7 @@
 #include "areas/records/records.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <span>
 #include <string_view>
@@ -17,14 +18,6 @@
 namespace murra::cloud {
 
 namespace {
-
-// Lets the per-chat counters be looked up by a string_view, without making a key string.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>{}(text);
-  }
-};
 
 struct KindInfo {
   const char* listKey;                // key of the bootstrap answer
@@ -91,6 +84,18 @@ CREATE INDEX records_newest ON records (workspace_id, kind, sort_at DESC, id DES
 DELETE FROM records WHERE kind = 'message' AND NOT EXISTS (SELECT 1 FROM records AS chat
   WHERE chat.workspace_id = records.workspace_id AND chat.kind = 'chat'
   AND chat.id = records.chat_id);
+)SQL"},
+          // The bootstrap's pass over a workspace's messages, newest first, read from the index
+          // alone (chat, audience and body included), with no table lookup per message; every
+          // other kind in the order it was stored, without sorting the rows found; and the
+          // pending approvals the timer looks for, without reading every message.
+          {"records", 5, R"SQL(
+CREATE INDEX records_messages_newest ON records
+  (workspace_id, kind, sort_at DESC, id DESC, chat_id, audience, body) WHERE kind = 'message';
+DROP INDEX records_newest;
+CREATE INDEX records_in_order ON records (workspace_id, kind);
+CREATE INDEX records_pending ON records (json_extract(body, '$.state'))
+  WHERE kind = 'message' AND approval_id IS NOT NULL;
 )SQL"}};
 }
 
@@ -190,7 +195,8 @@ std::optional<Json> getRecord(Services& s, const std::string& workspaceId, const
 std::optional<Json> messageByApproval(Services& s, const std::string& workspaceId,
                                       const std::string& approvalId) {
   auto row = s.db->queryOne(
-      "SELECT body FROM records WHERE workspace_id = ? AND approval_id = ? AND kind = 'message'",
+      // `+kind`: by the approval's own index, never by one over all the workspace's messages.
+      "SELECT body FROM records WHERE workspace_id = ? AND approval_id = ? AND +kind = 'message'",
       {workspaceId, approvalId});
   if (!row) return std::nullopt;
   return Json::parse(row->text(0), nullptr, false);
@@ -325,28 +331,30 @@ BootstrapPart recordBootstrap(Services& s) {
     // The newest messages of every chat in one pass over the workspace's messages, newest
     // first (counted per chat as they come); the answer lists them oldest first. Bodies are
     // gathered in one buffer and written into the answer from there in reverse, with no
-    // allocation per row: the counters are found by the row's own chat id text, and a key is
-    // made only for a chat's first message.
+    // allocation per row: a chat's id is copied once, at its first message, into `chatIds`
+    // (whose strings never move), and the counters are found by views of those copies. The
+    // standard hash of a view keeps each entry's hash, so a lookup hashes the row's id once.
     const auto perChat = static_cast<std::size_t>(s.settings.recentMessagesPerChat);
-    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> seenPerChat;
+    std::deque<std::string> chatIds;
+    std::unordered_map<std::string_view, std::size_t> seenPerChat;
     std::size_t seenWithoutChat = 0;  // a missing chat id is a chat of its own
     std::string newestFirst;
     std::vector<std::pair<std::size_t, std::size_t>> kept;  // offset and length in newestFirst
-    s.db->eachRowText(std::string("SELECT chat_id IS NULL, chat_id, body FROM records"
+    s.db->eachRowText(std::string("SELECT chat_id, body FROM records"
                                   " WHERE workspace_id = ? AND kind = 'message'") +
                           visible + " ORDER BY sort_at DESC, id DESC",
                       {m.workspaceId, m.personId}, [&](std::span<const std::string_view> row) {
                         std::size_t* seen = &seenWithoutChat;
-                        if (row[0] != "1") {
-                          auto it = seenPerChat.find(row[1]);
+                        if (row[0].data() != nullptr) {  // NULL has no text at all
+                          auto it = seenPerChat.find(row[0]);
                           if (it == seenPerChat.end()) {
-                            it = seenPerChat.emplace(std::string(row[1]), 0).first;
+                            it = seenPerChat.emplace(chatIds.emplace_back(row[0]), 0).first;
                           }
                           seen = &it->second;
                         }
                         if (++*seen > perChat) return;
-                        kept.emplace_back(newestFirst.size(), row[2].size());
-                        newestFirst.append(row[2]);
+                        kept.emplace_back(newestFirst.size(), row[1].size());
+                        newestFirst.append(row[1]);
                       });
     std::reverse(kept.begin(), kept.end());
     answer.addPiecesList("messages", std::move(newestFirst), std::move(kept));
