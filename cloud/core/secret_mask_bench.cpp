@@ -1,6 +1,8 @@
 // Masking throughput: 10 MB of command output, in 4 KB chunks as the runner sends them,
-// through the mask of 100 vault values (a few of them present in the output). Prints MB/s;
-// the mask makes one pass over the bytes, so the figure should hardly move with the count.
+// through the mask of 100 vault values (a few of them present in the output). Prints MB/s
+// beside its floor, the same chunks searched for a single value and copied out (the least a
+// mask does); the mask makes one pass over the bytes, so the figure should hardly move with the
+// count.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_row.h"
 #include "core/secret_mask.h"
 
 using murra::cloud::MaskedSecret;
@@ -38,22 +41,44 @@ int main(int argc, char** argv) {
     output += '\n';
   }
   constexpr std::size_t kChunk = 4096;
+  const double megabytesOut = static_cast<double>(output.size()) / (1 << 20);
+  auto secondsOf = [](auto&& body) {
+    auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
   double best = 0;
+  double floorBest = 0;
   std::size_t maskedBytes = 0;
+  // The mask and its floor take turns, best of five each.
   for (int round = 0; round < 5; ++round) {
     SecretMask mask(secrets);
-    auto start = std::chrono::steady_clock::now();
     std::size_t out = 0;
-    for (std::size_t at = 0; at < output.size(); at += kChunk) {
-      out += mask.feed(std::string_view(output).substr(at, kChunk)).size();
-    }
-    out += mask.finish().size();
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best = std::max(best, static_cast<double>(output.size()) / (1 << 20) / seconds);
+    double seconds = secondsOf([&] {
+      for (std::size_t at = 0; at < output.size(); at += kChunk) {
+        out += mask.feed(std::string_view(output).substr(at, kChunk)).size();
+      }
+      out += mask.finish().size();
+    });
+    best = std::max(best, megabytesOut / seconds);
     maskedBytes = out;
+    std::size_t copied = 0;
+    std::size_t found = 0;
+    double floorSeconds = secondsOf([&] {
+      for (std::size_t at = 0; at < output.size(); at += kChunk) {
+        std::string_view chunk = std::string_view(output).substr(at, kChunk);
+        found += chunk.find(secrets.front().value) != std::string_view::npos ? 1 : 0;
+        copied += std::string(chunk).size();
+      }
+    });
+    if (copied != output.size() || found == 0) return 1;
+    floorBest = std::max(floorBest, megabytesOut / floorSeconds);
   }
-  std::printf("masking %zu MB against %zu entries: %.0f MB/s (best of 5; %zu bytes out)\n",
-              output.size() >> 20, entries, best, maskedBytes);
+  murra::bench::row(
+      "vault mask: " + std::to_string(output.size() >> 20) + " MB against " +
+          std::to_string(entries) + " entries",
+      {best, "MB/s", 0}, "50 MB/s", murra::bench::Measure{floorBest, "MB/s", 0},
+      "[best of 5; " + std::to_string(maskedBytes) +
+          " bytes out; floor: the same chunks searched for one value and copied out]");
   return 0;
 }
