@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Vault masking: throughput of the output mask over 10 MB of command output against 100
-# entries (goal: at least 50 MB/s, one pass over the output).
+# entries (goal: at least 50 MB/s, one pass over the output), beside a search for one value.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
