@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Start-up of the desktop app against a floor: a bare WebKitGTK window (bench/floor/floor.c)
-# serving one small page from a custom scheme, and beside a peer: Debian's Chromium in --app
-# mode on the same start page (web/dist served over loopback). Runs all three under one Xvfb,
+# serving one small page from a custom scheme and painting on the CPU as the app does, and beside
+# a peer: Debian's Chromium in --app mode on the same start page (web/dist served over loopback).
+# Two more bare windows put the figures apart: the same window serving the front end the app
+# compiles in (the front end's own cost, without the shell), and the bare window with WebKitGTK's
+# default OpenGL compositing (what the app's CPU painting saves). Runs all of them under one Xvfb,
 # in a rotating order (none always first), and prints medians of several runs:
 #   first paint: from exec to the page's first paint. Both programs, given
 #     MURRA_REPORT_FIRST_PAINT=1, print "first-paint-epoch-ms <ms>" on stderr: the page's own
@@ -9,7 +12,9 @@
 #     The exec moment is taken by this script ($EPOCHREALTIME) right before it starts the program.
 #   memory: proportional set size (Pss of /proc/<pid>/smaps_rollup) of the program, its web
 #     process and its network process, two seconds after first paint, each against the floor's;
-#     for the peer, all of its processes together.
+#     for the peer, all of its processes together. The web process's anonymous part (Pss_Anon)
+#     and its resident set (Rss) are printed apart: Pss of file pages falls whenever another
+#     WebKit program runs at the same time, these two do not.
 # Usage: bench/shell-startup.sh [runs]   (BUILD_DIR selects the build folder, default build)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +51,9 @@ pss() { awk '/^Pss:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/null || ec
 # WebKit program running at the time, so their Pss moves with the machine's other work).
 pss_anon() { awk '/^Pss_Anon:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 
+# Resident set in kB: unlike Pss, it does not fall when another program maps the same libraries.
+rss() { awk '/^Rss:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+
 # All descendants of a process.
 descendants() {
   local children
@@ -56,14 +64,15 @@ descendants() {
   done
 }
 
-# One run: prints "<paint ms> <main kB> <web kB> <network kB> <web anonymous kB>".
+# One run of a program with its arguments: prints
+# "<paint ms> <main kB> <web kB> <network kB> <web anonymous kB> <web resident kB>".
 measure() {
-  local program=$1 home="$work/home-$RANDOM$RANDOM" log="$work/log-$RANDOM$RANDOM"
+  local home="$work/home-$RANDOM$RANDOM" log="$work/log-$RANDOM$RANDOM"
   mkdir -p "$home"
   local start=$EPOCHREALTIME
   HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
     XDG_CONFIG_HOME="$home/.config" NO_AT_BRIDGE=1 MURRA_REPORT_FIRST_PAINT=1 \
-    "$program" 2>"$log" &
+    "$@" 2>"$log" &
   local pid=$! painted=""
   for _ in $(seq 1 600); do
     painted=$(awk '/^first-paint-epoch-ms/ {print $2; exit}' "$log")
@@ -71,13 +80,14 @@ measure() {
     sleep 0.05
   done
   sleep 2
-  local main web=0 network=0 anon=0
+  local main web=0 network=0 anon=0 resident=0
   main=$(pss "$pid")
   for child in $(descendants "$pid"); do
     case "$(cat /proc/"$child"/comm 2>/dev/null)" in
       WebKitWebProces*)
         web=$((web + $(pss "$child")))
         anon=$((anon + $(pss_anon "$child")))
+        resident=$((resident + $(rss "$child")))
         ;;
       WebKitNetworkPr*) network=$((network + $(pss "$child"))) ;;
     esac
@@ -85,10 +95,10 @@ measure() {
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   if [ -z "$painted" ]; then
-    echo "NA $main $web $network $anon"
+    echo "NA $main $web $network $anon $resident"
   else
     awk -v p="$painted" -v s="$start" 'BEGIN { printf "%.0f", p - s * 1000 }'
-    echo " $main $web $network $anon"
+    echo " $main $web $network $anon $resident"
   fi
 }
 
@@ -157,7 +167,11 @@ trap 'cleanup; [ -n "$peer_server" ] && kill "$peer_server" 2>/dev/null' EXIT
 : >"$work/app.txt"
 : >"$work/floor.txt"
 : >"$work/peer.txt"
-kinds=(floor app)
+: >"$work/front.txt"
+: >"$work/gpu.txt"
+front_end="${DESKTOP_WEB_DIR:-web/dist-desktop}"
+kinds=(floor app gpu)
+[ -f "$front_end/index.html" ] && kinds+=(front)
 [ "$peer" = yes ] && kinds+=(peer)
 for run in $(seq 1 "$RUNS"); do
   line="run $run:"
@@ -166,11 +180,14 @@ for run in $(seq 1 "$RUNS"); do
     case $kind in
       floor) measure "$floor" >>"$work/floor.txt" ;;
       app) measure "$app" >>"$work/app.txt" ;;
+      front) measure "$floor" "$front_end" >>"$work/front.txt" ;;
+      gpu) measure "$floor" --gpu >>"$work/gpu.txt" ;;
       peer) measure_peer >>"$work/peer.txt" ;;
     esac
     line="$line $kind $(tail -1 "$work/$kind.txt"),"
   done
-  echo "$line  (paint ms, Pss kB main web network, web anonymous; peer: all processes)"
+  echo "$line  (paint ms, Pss kB main web network, web anonymous, web resident; peer: all processes;" \
+    "front: the floor serving the front end; gpu: the floor compositing with OpenGL)"
 done
 
 column_median() { awk -v c="$2" '$c != "NA" {print $c}' "$1" | median; }
@@ -193,7 +210,29 @@ done
 a=$(column_median "$work/app.txt" 5)
 f=$(column_median "$work/floor.txt" 5)
 bench_row "desktop memory, web process anonymous (Pss_Anon)" "$(mib "$a")" "" "$(mib "$f")"
+a=$(column_median "$work/app.txt" 6)
+f=$(column_median "$work/floor.txt" 6)
+bench_row "desktop memory, web process resident (Rss)" "$(mib "$a")" "" "$(mib "$f")"
 bench_row "desktop memory, all three processes (Pss)" "$(mib "$total_app")" "1.2x the floor" "$(mib "$total_floor")"
+# The web process apart: the front end's own cost (the floor serving it), the shell's (the app
+# against that), and what painting on the CPU saves (the floor compositing with OpenGL).
+web_app=$(column_median "$work/app.txt" 3)
+web_floor=$(column_median "$work/floor.txt" 3)
+if [ -s "$work/front.txt" ]; then
+  web_front=$(column_median "$work/front.txt" 3)
+  bench_row "desktop memory, web process of a bare window serving the front end (Pss)" \
+    "$(mib "$web_front")" "" "$(mib "$web_floor")"
+  bench_row "desktop memory, web process of the app against that window (Pss)" \
+    "$(mib "$web_app")" "" "$(mib "$web_front")"
+fi
+total_gpu=0
+for column in 2 3 4; do
+  total_gpu=$(awk -v t="$total_gpu" -v a="$(column_median "$work/gpu.txt" "$column")" 'BEGIN { print t + a }')
+done
+bench_row "desktop memory, web process against a bare window compositing with OpenGL (Pss)" \
+  "$(mib "$web_app")" "" "$(mib "$(column_median "$work/gpu.txt" 3)")"
+bench_row "desktop memory, all three processes against a bare window compositing with OpenGL (Pss)" \
+  "$(mib "$total_app")" "" "$(mib "$total_gpu")"
 if [ "$peer" = yes ]; then
   pp=$(column_median "$work/peer.txt" 1)
   pm=$(column_median "$work/peer.txt" 2)

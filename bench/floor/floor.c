@@ -1,6 +1,12 @@
-/* The floor for the start-up benchmark: a bare WebKitGTK window that serves one small page
- * from a custom scheme and reports its first paint exactly as the app does
- * (MURRA_REPORT_FIRST_PAINT=1 prints "first-paint-epoch-ms <ms>" on stderr). */
+/* The floor for the start-up benchmark: a bare WebKitGTK window that serves pages from a custom
+ * scheme and reports its first paint exactly as the app does (MURRA_REPORT_FIRST_PAINT=1 prints
+ * "first-paint-epoch-ms <ms>" on stderr). Like the app, it paints on the CPU.
+ *   floor [--gpu] [FOLDER]
+ *   without FOLDER  serves one small page: WebKitGTK's own cost, with nothing to run.
+ *   with FOLDER     serves the files of FOLDER (the built front end), the start page for any path
+ *                   that names no file: the front end's cost in a window without the app's shell
+ *                   (no script bridge, no command table, no security policy).
+ *   --gpu           keeps WebKitGTK's default, compositing with OpenGL (software GL under Xvfb). */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -10,11 +16,52 @@ static const char page[] =
     "<!doctype html><html><head><meta charset=utf-8><title>Floor</title></head>"
     "<body><main>Floor</main></body></html>";
 
+static const char* folder = NULL;
+
+static const char* content_type(const char* path) {
+  static const char* types[][2] = {
+      {".html", "text/html"},
+      {".js", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".webmanifest", "application/manifest+json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".woff2", "font/woff2"},
+  };
+  const char* dot = strrchr(path, '.');
+  for (size_t i = 0; dot && i < sizeof types / sizeof types[0]; i++) {
+    if (strcmp(dot, types[i][0]) == 0) return types[i][1];
+  }
+  return "application/octet-stream";
+}
+
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
   (void)data;
-  GInputStream* stream = g_memory_input_stream_new_from_data(page, strlen(page), NULL);
-  webkit_uri_scheme_request_finish(request, stream, (gint64)strlen(page), "text/html");
+  if (!folder) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(page, strlen(page), NULL);
+    webkit_uri_scheme_request_finish(request, stream, (gint64)strlen(page), "text/html");
+    g_object_unref(stream);
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  char* file = g_build_filename(folder, path && strstr(path, "..") == NULL ? path : "", NULL);
+  char* body = NULL;
+  gsize size = 0;
+  const char* type = content_type(file);
+  if (!g_file_test(file, G_FILE_TEST_IS_REGULAR) ||
+      !g_file_get_contents(file, &body, &size, NULL)) {
+    g_free(file);
+    file = g_build_filename(folder, "index.html", NULL);
+    type = "text/html";
+    if (!g_file_get_contents(file, &body, &size, NULL)) body = g_strdup(""), size = 0;
+  }
+  GBytes* bytes = g_bytes_new_take(body, size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  webkit_uri_scheme_request_finish(request, stream, (gint64)size, type);
   g_object_unref(stream);
+  g_bytes_unref(bytes);
+  g_free(file);
 }
 
 static gboolean probe(gpointer view);
@@ -45,16 +92,31 @@ static gboolean probe(gpointer view) {
 
 static void loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   (void)data;
-  if (event == WEBKIT_LOAD_FINISHED) probe(view);
+  static gboolean reported = FALSE;
+  if (event != WEBKIT_LOAD_FINISHED || reported) return;
+  reported = TRUE;
+  probe(view);
 }
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  gboolean gpu = FALSE;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--gpu") == 0)
+      gpu = TRUE;
+    else
+      folder = argv[i];
+  }
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "floor", serve, NULL, NULL);
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(context), "floor");
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  if (!gpu) {
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_signal_connect(view, "load-changed", G_CALLBACK(loaded), NULL);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
