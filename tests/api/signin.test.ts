@@ -231,6 +231,14 @@ describe('desktop sign-in', () => {
     expect(emailHtml).toContain('formaction="/auth/language?step=email"');
     // No later step can be asked for before its time.
     expect((await language('code', { to: 'en' })).status).toBe(404);
+    // An address without an account: the same answer in the other language.
+    const unknown = await postForm(cloud, '/auth/login', { login, email: 'nie@example.org' });
+    expect(await unknown.text()).toContain('formaction="/auth/language?step=unknown"');
+    const unknownStep = await language('unknown', { email: 'nie@example.org', to: 'en' });
+    const unknownHtml = await unknownStep.text();
+    expect(pageLang(unknownHtml)).toBe('en');
+    expect(unknownHtml).toContain('There is no Orvex account for this address yet.');
+    expect(unknownHtml).toContain('email=nie%40example.org');
 
     await postForm(cloud, '/auth/login', { login, email: 'lin@example.org', lang: 'de' });
     const mail = await cloud.mail('lin@example.org');

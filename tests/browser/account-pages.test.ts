@@ -105,13 +105,16 @@ describe('account pages', () => {
     }, 300000);
   }
 
-  it('switching the language on the code and consent pages keeps the step, what was typed and the sign-in', async () => {
+  it('switching the language on the sign-in steps keeps the step, what was typed and the sign-in', async () => {
     await page.goto(`${CLOUD_URL}/`);
     await page.getByRole('button', { name: TEXTS.de.signIn }).click();
     await page.waitForURL(/\/auth\/login\?/);
     const email = 'wechsel@example.org';
     await page.getByLabel(TEXTS.de.email).fill(email);
     await page.getByRole('button', { name: TEXTS.de.sendCode }).click();
+    await page.getByRole('button', { name: 'EN', exact: true }).click();
+    await page.getByRole('link', { name: TEXTS.en.createLink }).waitFor();
+    await page.getByRole('button', { name: 'DE', exact: true }).click();
     await page.getByRole('link', { name: TEXTS.de.createLink }).click();
     await page.getByLabel(TEXTS.de.name, { exact: true }).fill('Wanda Wechsel');
     await page.getByRole('button', { name: TEXTS.de.create }).click();

@@ -176,6 +176,27 @@ Response emailForm(const Request& /*request*/, const std::string& lang, const st
   return pageResponse(lang, kSignInTitle.in(lang), body, stepSwitch("email", loginId), status);
 }
 
+// An address without an account: register with it, or try another. Its hidden form carries
+// the address only for the language switch.
+Response noAccountPage(const std::string& lang, const std::string& loginId,
+                       const std::string& email) {
+  std::string body =
+      "<p role=\"alert\">" +
+      Bilingual{"Zu dieser Adresse gibt es noch kein Orvex-Konto.",
+                "There is no Orvex account for this address yet."}
+          .in(lang) +
+      "</p><p class=\"acct__links\"><a href=\"/auth/register?login=" + urlEncode(loginId) +
+      "&amp;email=" + urlEncode(email) + "&amp;lang=" + lang + "\">" +
+      Bilingual{"Konto erstellen", "Create an account"}.in(lang) +
+      "</a><a href=\"/auth/login?login=" + urlEncode(loginId) + "&amp;lang=" + lang + "\">" +
+      Bilingual{"Andere Adresse", "Another address"}.in(lang) +
+      "</a></p><form id=\"signin-unknown\" method=\"post\" hidden><input type=\"hidden\" "
+      "name=\"login\" value=\"" +
+      htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"email\" value=\"" +
+      htmlEscape(email) + "\"></form>";
+  return pageResponse(lang, kSignInTitle.in(lang), body, stepSwitch("unknown", loginId), 404);
+}
+
 Response codeForm(Services& s, const std::string& lang, const std::string& loginId,
                   const std::string& email, const std::string& error, int status = 200,
                   const std::string& typed = {}) {
@@ -425,20 +446,7 @@ void registerAuthRoutes(Router& router, Services& s) {
                        400);
     }
     auto person = personByEmail(s, email);
-    if (!person) {
-      std::string body =
-          "<p role=\"alert\">" +
-          Bilingual{"Zu dieser Adresse gibt es noch kein Orvex-Konto.",
-                    "There is no Orvex account for this address yet."}
-              .in(lang) +
-          "</p><p class=\"acct__links\"><a href=\"/auth/register?login=" + urlEncode(l->id) +
-          "&amp;email=" + urlEncode(email) + "&amp;lang=" + lang + "\">" +
-          Bilingual{"Konto erstellen", "Create an account"}.in(lang) +
-          "</a><a href=\"/auth/login?login=" + urlEncode(l->id) + "&amp;lang=" + lang + "\">" +
-          Bilingual{"Andere Adresse", "Another address"}.in(lang) + "</a></p>";
-      return pageResponse(lang, kSignInTitle.in(lang), body, "/auth/login",
-                          "login=" + urlEncode(l->id), 404);
-    }
+    if (!person) return noAccountPage(lang, l->id, email);
     return mailCode(s, r, lang, *l, *person, email);
   });
 
@@ -516,6 +524,12 @@ void registerAuthRoutes(Router& router, Services& s) {
     bool open = l->state == "started" || l->state == "mailed";
     if (step == "email" && open) {
       return emailForm(r, lang, l->id, toLower(trim(form["email"])), "");
+    }
+    if (step == "unknown" && open) {
+      std::string email = toLower(trim(form["email"]));
+      if (looksLikeEmail(email) && !personByEmail(s, email))
+        return noAccountPage(lang, l->id, email);
+      return emailForm(r, lang, l->id, email, "");
     }
     if (step == "code" && l->state == "mailed") {
       return codeForm(s, lang, l->id, l->email, "", 200, trim(form["code"]));
