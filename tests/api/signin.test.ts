@@ -256,7 +256,7 @@ describe('desktop sign-in', () => {
     expect((await cloud.mail('lin@example.org')).code).toBe(mail.code);
 
     // The consent question only with its token; the code step is over.
-    for (const fields of [{}, { consent: 'guessed' }]) {
+    for (const fields of [{}, { consent: 'guessed' }] as Record<string, string>[]) {
       expect((await language('consent', { ...fields, to: 'de' })).status).toBe(404);
     }
     expect((await language('code', { code: mail.code!, to: 'de' })).status).toBe(404);
