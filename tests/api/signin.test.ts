@@ -213,6 +213,79 @@ describe('desktop sign-in', () => {
     expect(tooLate.status).toBe(400);
   });
 
+  it('switching the language keeps the step, what its form carried and the pending sign-in', async () => {
+    await cloud.account('lin@example.org', 'Lin Sprache');
+    const { secret, challenge } = makeChallenge();
+    const start = await startDesktop(challenge);
+    const login = start.body.loginId;
+    const language = (step: string, fields: Record<string, string>) =>
+      postForm(cloud, `/auth/language?step=${step}`, { login, ...fields });
+    const pageLang = (html: string) => /<html lang="(\w+)">/.exec(html)?.[1];
+
+    // Before any mail: the e-mail step, with the address typed so far.
+    const emailStep = await language('email', { lang: 'de', email: 'Lin@Example.org', to: 'en' });
+    const emailHtml = await emailStep.text();
+    expect(emailStep.status).toBe(200);
+    expect(pageLang(emailHtml)).toBe('en');
+    expect(emailHtml).toContain('value="lin@example.org"');
+    expect(emailHtml).toContain('formaction="/auth/language?step=email"');
+    // No later step can be asked for before its time.
+    expect((await language('code', { to: 'en' })).status).toBe(404);
+    // An address without an account: the same answer in the other language.
+    const unknown = await postForm(cloud, '/auth/login', { login, email: 'nie@example.org' });
+    expect(await unknown.text()).toContain('formaction="/auth/language?step=unknown"');
+    const unknownStep = await language('unknown', { email: 'nie@example.org', to: 'en' });
+    const unknownHtml = await unknownStep.text();
+    expect(pageLang(unknownHtml)).toBe('en');
+    expect(unknownHtml).toContain('There is no Orvex account for this address yet.');
+    expect(unknownHtml).toContain('email=nie%40example.org');
+
+    await postForm(cloud, '/auth/login', { login, email: 'lin@example.org', lang: 'de' });
+    const mail = await cloud.mail('lin@example.org');
+    const codeStep = await language('code', { lang: 'de', code: '1234', to: 'en' });
+    const codeHtml = await codeStep.text();
+    expect(codeStep.status).toBe(200);
+    expect(pageLang(codeHtml)).toBe('en');
+    expect(codeHtml).toContain('Code from the email');
+    expect(codeHtml).toContain('value="1234"');
+    expect(codeHtml).toContain('lin@example.org');
+    // Switching tried no code: the mailed one still works, and is the only one mailed.
+    const consent = await postForm(cloud, '/auth/code', { login, code: mail.code!, lang: 'en' });
+    const consentHtml = await consent.text();
+    const token = hidden(consentHtml, 'consent');
+    expect((await cloud.mail('lin@example.org')).code).toBe(mail.code);
+
+    // The consent question only with its token; the code step is over.
+    for (const fields of [{}, { consent: 'guessed' }] as Record<string, string>[]) {
+      expect((await language('consent', { ...fields, to: 'de' })).status).toBe(404);
+    }
+    expect((await language('code', { code: mail.code!, to: 'de' })).status).toBe(404);
+    const consentStep = await language('consent', { consent: token, access: 'read', to: 'de' });
+    const switched = await consentStep.text();
+    expect(consentStep.status).toBe(200);
+    expect(pageLang(switched)).toBe('de');
+    expect(switched).toContain('Zugriff erlauben?');
+    expect(switched).toMatch(/value="read" checked/);
+    expect(hidden(switched, 'consent')).toBe(token);
+
+    const back = await postForm(cloud, '/auth/consent', {
+      login,
+      consent: token,
+      access: 'read',
+      decision: 'allow',
+    });
+    expect(back.status).toBe(303);
+    const exchanged = await cloud.call<{ token: string }>(null, 'POST', '/auth/desktop/exchange', {
+      loginId: login,
+      code: new URL(back.headers.get('location')!).searchParams.get('code'),
+      secret,
+      device: 'Desktop-App',
+    });
+    expect(exchanged.status).toBe(200);
+    // Once the sign-in is done, no step of it comes back in any language.
+    expect((await language('consent', { consent: token, to: 'en' })).status).toBe(404);
+  });
+
   it('registers a new account on its page and continues the sign-in with it', async () => {
     const { secret, challenge } = makeChallenge();
     const start = await startDesktop(challenge);

@@ -105,6 +105,47 @@ describe('account pages', () => {
     }, 300000);
   }
 
+  it('switching the language on the sign-in steps keeps the step, what was typed and the sign-in', async () => {
+    await page.goto(`${CLOUD_URL}/`);
+    await page.getByRole('button', { name: TEXTS.de.signIn }).click();
+    await page.waitForURL(/\/auth\/login\?/);
+    const email = 'wechsel@example.org';
+    await page.getByLabel(TEXTS.de.email).fill(email);
+    await page.getByRole('button', { name: TEXTS.de.sendCode }).click();
+    await page.getByRole('button', { name: 'EN', exact: true }).click();
+    await page.getByRole('link', { name: TEXTS.en.createLink }).waitFor();
+    await page.getByRole('button', { name: 'DE', exact: true }).click();
+    await page.getByRole('link', { name: TEXTS.de.createLink }).click();
+    await page.getByLabel(TEXTS.de.name, { exact: true }).fill('Wanda Wechsel');
+    await page.getByRole('button', { name: TEXTS.de.create }).click();
+    const { code } = await cloud.mail(email);
+    await page.getByLabel(TEXTS.de.code).fill((code ?? '').slice(0, 4));
+
+    await page.getByRole('button', { name: 'EN', exact: true }).click();
+    await page.getByRole('heading', { name: 'Enter the code' }).waitFor();
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe('en');
+    expect(await page.getByLabel(TEXTS.en.code).inputValue()).toBe((code ?? '').slice(0, 4));
+    expect(page.url()).not.toContain(code ?? '');
+    await page.getByLabel(TEXTS.en.code).fill(code ?? '');
+    await page.getByRole('button', { name: TEXTS.en.next }).click();
+    await page.getByRole('heading', { name: TEXTS.en.consentTitle }).waitFor();
+
+    await page.getByLabel('Read only').check();
+    await page.getByRole('button', { name: 'DE', exact: true }).click();
+    await page.getByRole('heading', { name: TEXTS.de.consentTitle }).waitFor();
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe('de');
+    expect(await page.getByLabel('Nur lesen').isChecked()).toBe(true);
+    // The consent token travels in the form's body only, never in the address.
+    const token = await page.locator('input[name="consent"]').inputValue();
+    expect(token).not.toBe('');
+    expect(page.url()).not.toContain(token);
+
+    // The same pending sign-in goes through, with the access chosen before the switch.
+    await page.getByRole('button', { name: TEXTS.de.allow }).click();
+    await page.getByRole('heading', { name: 'Hallo Wanda' }).waitFor({ timeout: 15000 });
+    expect(await page.evaluate(() => localStorage.getItem('murra.session'))).toBeTruthy();
+  }, 120000);
+
   it('without the app, the pages follow the browser languages; the hub page and an expired sign-in too', async () => {
     session = await openBrowser();
     page = session.page;

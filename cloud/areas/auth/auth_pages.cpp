@@ -47,13 +47,27 @@ std::string pageLanguage(const Request& request, const std::string& formLang) {
 
 Response pageResponse(const std::string& lang, const std::string& title, const std::string& body,
                       const std::string& path, const std::string& switchQuery, int status) {
+  return pageResponse(lang, title, body, LanguageSwitch{path, switchQuery, {}, {}}, status);
+}
+
+Response pageResponse(const std::string& lang, const std::string& title, const std::string& body,
+                      const LanguageSwitch& languageSwitch, int status) {
   auto switchOption = [&](const std::string& option, const char* label) {
-    std::string href =
-        path + "?" + (switchQuery.empty() ? "" : switchQuery + "&") + "lang=" + option;
     bool current = option == lang;
-    return "<a class=\"m-seg__opt" + std::string(current ? " m-seg__opt--on" : "") + "\" href=\"" +
-           htmlEscape(href) + "\" hreflang=\"" + option + "\" lang=\"" + option + "\"" +
-           (current ? " aria-current=\"page\"" : "") + ">" + label + "</a>";
+    std::string cls = "class=\"m-seg__opt" + std::string(current ? " m-seg__opt--on" : "") + "\"";
+    std::string tail =
+        " lang=\"" + option + "\"" + (current ? " aria-current=\"page\"" : "") + ">" + label;
+    if (!languageSwitch.formId.empty()) {
+      return "<button type=\"submit\" " + cls + " form=\"" + htmlEscape(languageSwitch.formId) +
+             "\" formaction=\"" + htmlEscape(languageSwitch.action) +
+             "\" formmethod=\"post\" formnovalidate name=\"to\" value=\"" + option + "\"" + tail +
+             "</button>";
+    }
+    const auto& query = languageSwitch.query;
+    std::string href =
+        languageSwitch.path + "?" + (query.empty() ? "" : query + "&") + "lang=" + option;
+    return "<a " + cls + " href=\"" + htmlEscape(href) + "\" hreflang=\"" + option + "\"" + tail +
+           "</a>";
   };
   std::string html =
       "<!doctype html>\n<html lang=\"" + lang +

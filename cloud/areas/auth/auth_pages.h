@@ -18,8 +18,19 @@ struct Bilingual {
 // The form's or the query's lang ("de" or "en"); without one, whichever of the two the
 // browser's Accept-Language weighs higher; "de" when it names neither.
 std::string pageLanguage(const Request& request, const std::string& formLang = {});
+// How a page offers the other language. By default as links to `path?query&lang=…`. A step
+// of the sign-in shown in answer to a form (the code, the consent question) cannot be reached
+// by a link without losing what its form carries; with `formId` set, the switch is a pair of
+// buttons that submit that form to `action` with the chosen language as `to`.
+struct LanguageSwitch {
+  std::string path, query;
+  std::string formId, action;
+};
+
 // A whole page; `body` is HTML the caller built (every inserted value escaped).
-// `switchQuery` is the page's query without lang, for the language switch link.
+Response pageResponse(const std::string& lang, const std::string& title, const std::string& body,
+                      const LanguageSwitch& languageSwitch, int status = 200);
+// The same with the link switch; `switchQuery` is the page's query without lang.
 Response pageResponse(const std::string& lang, const std::string& title, const std::string& body,
                       const std::string& path, const std::string& switchQuery, int status = 200);
 

@@ -57,5 +57,21 @@ TEST(AuthPages, PageCarriesLanguageSwitchAndTheCompiledInStyleSheet) {
   EXPECT_FALSE(accountAssetResponse("missing.css").has_value());
 }
 
+TEST(AuthPages, AStepOfTheSignInSwitchesLanguageBySubmittingItsOwnForm) {
+  Response page = pageResponse(
+      "de", "Code", "<form id=\"signin-code\"></form>",
+      LanguageSwitch{"/auth/login", "login=lg_1", "signin-code", "/auth/language?step=code&x=<y>"});
+  EXPECT_NE(page.body.find("<button type=\"submit\" class=\"m-seg__opt\" form=\"signin-code\" "
+                           "formaction=\"/auth/language?step=code&amp;x=&lt;y&gt;\" "
+                           "formmethod=\"post\" formnovalidate name=\"to\" value=\"en\" "
+                           "lang=\"en\">EN</button>"),
+            std::string::npos)
+      << page.body;
+  EXPECT_NE(page.body.find("value=\"de\" lang=\"de\" aria-current=\"page\">DE</button>"),
+            std::string::npos);
+  // No link that would lose the step: the page's form is the only way to the other language.
+  EXPECT_EQ(page.body.find("href=\"/auth/login"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace murra::cloud

@@ -122,6 +122,13 @@ std::string withQuery(const std::string& base, const std::string& query) {
 
 // ---- pages ----
 
+// The language switch of a sign-in step: it submits the step's form to /auth/language, so the
+// step, its pending sign-in and what was typed stay.
+LanguageSwitch stepSwitch(const std::string& step, const std::string& loginId) {
+  return {"/auth/login", "login=" + urlEncode(loginId), "signin-" + step,
+          "/auth/language?step=" + step};
+}
+
 const Bilingual kSignInTitle{"Bei Murra anmelden", "Sign in to Murra"};
 const Bilingual kExpired{
     "Diese Anmeldung ist abgelaufen oder unbekannt. Starte sie in der App noch einmal.",
@@ -149,7 +156,7 @@ Response emailForm(const Request& /*request*/, const std::string& lang, const st
   if (!error.empty())
     body += "<p class=\"acct__error\" role=\"alert\">" + htmlEscape(error) + "</p>";
   body +=
-      "<form method=\"post\" action=\"/auth/login\">"
+      "<form id=\"signin-email\" method=\"post\" action=\"/auth/login\">"
       "<input type=\"hidden\" name=\"login\" value=\"" +
       htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
       "\"><div class=\"m-field\"><label class=\"m-field__label\" for=\"email\">" +
@@ -166,12 +173,33 @@ Response emailForm(const Request& /*request*/, const std::string& lang, const st
       Bilingual{"Noch kein Orvex-Konto? Jetzt erstellen", "No Orvex account yet? Create one"}.in(
           lang) +
       "</a></p>";
-  return pageResponse(lang, kSignInTitle.in(lang), body, "/auth/login",
-                      "login=" + urlEncode(loginId), status);
+  return pageResponse(lang, kSignInTitle.in(lang), body, stepSwitch("email", loginId), status);
+}
+
+// An address without an account: register with it, or try another. Its hidden form carries
+// the address only for the language switch.
+Response noAccountPage(const std::string& lang, const std::string& loginId,
+                       const std::string& email) {
+  std::string body =
+      "<p role=\"alert\">" +
+      Bilingual{"Zu dieser Adresse gibt es noch kein Orvex-Konto.",
+                "There is no Orvex account for this address yet."}
+          .in(lang) +
+      "</p><p class=\"acct__links\"><a href=\"/auth/register?login=" + urlEncode(loginId) +
+      "&amp;email=" + urlEncode(email) + "&amp;lang=" + lang + "\">" +
+      Bilingual{"Konto erstellen", "Create an account"}.in(lang) +
+      "</a><a href=\"/auth/login?login=" + urlEncode(loginId) + "&amp;lang=" + lang + "\">" +
+      Bilingual{"Andere Adresse", "Another address"}.in(lang) +
+      "</a></p><form id=\"signin-unknown\" method=\"post\" hidden><input type=\"hidden\" "
+      "name=\"login\" value=\"" +
+      htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"email\" value=\"" +
+      htmlEscape(email) + "\"></form>";
+  return pageResponse(lang, kSignInTitle.in(lang), body, stepSwitch("unknown", loginId), 404);
 }
 
 Response codeForm(Services& s, const std::string& lang, const std::string& loginId,
-                  const std::string& email, const std::string& error, int status = 200) {
+                  const std::string& email, const std::string& error, int status = 200,
+                  const std::string& typed = {}) {
   std::string body;
   body += "<p>" +
           htmlEscape(lang == "en" ? "We sent a sign-in code to " + email + "."
@@ -189,23 +217,26 @@ Response codeForm(Services& s, const std::string& lang, const std::string& login
   if (!error.empty())
     body += "<p class=\"acct__error\" role=\"alert\">" + htmlEscape(error) + "</p>";
   body +=
-      "<form method=\"post\" action=\"/auth/code\"><input type=\"hidden\" name=\"login\" "
+      "<form id=\"signin-code\" method=\"post\" action=\"/auth/code\"><input type=\"hidden\" "
+      "name=\"login\" "
       "value=\"" +
       htmlEscape(loginId) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
       "\"><div class=\"m-field\"><label class=\"m-field__label\" for=\"code\">" +
       Bilingual{"Code aus der E-Mail", "Code from the email"}.in(lang) +
       "</label><input class=\"m-input\" id=\"code\" name=\"code\" type=\"text\" "
       "inputmode=\"numeric\" "
-      "autocomplete=\"one-time-code\" required autofocus maxlength=\"16\"></div><div "
+      "autocomplete=\"one-time-code\" required autofocus maxlength=\"16\" value=\"" +
+      htmlEscape(typed.substr(0, 16)) +
+      "\"></div><div "
       "class=\"acct__actions\"><button type=\"submit\" class=\"m-btn m-btn--primary m-btn--lg "
       "m-btn--block\" >" +
       Bilingual{"Weiter", "Continue"}.in(lang) + "</button></div></form>";
   return pageResponse(lang, Bilingual{"Code eingeben", "Enter the code"}.in(lang), body,
-                      "/auth/login", "login=" + urlEncode(loginId), status);
+                      stepSwitch("code", loginId), status);
 }
 
 Response consentPage(Services& s, const std::string& lang, const Login& l,
-                     const std::string& consentToken) {
+                     const std::string& consentToken, bool readOnly = false) {
   auto person = findPerson(s, l.personId);
   std::string who = person ? person->name + " (" + person->email + ")" : l.email;
   std::string body =
@@ -217,16 +248,18 @@ Response consentPage(Services& s, const std::string& lang, const Login& l,
                      : "Orvex Murra möchte als " + who +
                            " auf deine Murra zugreifen: deine Workspaces, Bots, Chats und "
                            "Freigaben. Die App bleibt angemeldet, bis du dich abmeldest.") +
-      "</p><form method=\"post\" action=\"/auth/consent\"><input type=\"hidden\" name=\"login\" "
+      "</p><form id=\"signin-consent\" method=\"post\" action=\"/auth/consent\"><input "
+      "type=\"hidden\" name=\"login\" "
       "value=\"" +
       htmlEscape(l.id) + "\"><input type=\"hidden\" name=\"consent\" value=\"" +
       htmlEscape(consentToken) + "\"><input type=\"hidden\" name=\"lang\" value=\"" + lang +
       "\"><fieldset class=\"acct__choices\"><legend>" + Bilingual{"Zugriff", "Access"}.in(lang) +
       "</legend><label class=\"acct__choice\"><input type=\"radio\" name=\"access\" "
-      "value=\"read\"> " +
-      Bilingual{"Nur lesen", "Read only"}.in(lang) +
+      "value=\"read\"" +
+      (readOnly ? " checked" : "") + "> " + Bilingual{"Nur lesen", "Read only"}.in(lang) +
       "</label><label class=\"acct__choice\"><input type=\"radio\" name=\"access\" "
-      "value=\"read_write\" checked> " +
+      "value=\"read_write\"" +
+      (readOnly ? "" : " checked") + "> " +
       Bilingual{"Lesen und ändern", "Read and change"}.in(lang) +
       "</label></fieldset><div class=\"acct__actions\"><button type=\"submit\" "
       "class=\"m-btn m-btn--primary m-btn--lg m-btn--block\" name=\"decision\" "
@@ -236,7 +269,7 @@ Response consentPage(Services& s, const std::string& lang, const Login& l,
       "class=\"m-btn m-btn--outline m-btn--lg m-btn--block\" name=\"decision\" value=\"deny\">" +
       Bilingual{"Ablehnen", "Deny"}.in(lang) + "</button></div></form>";
   return pageResponse(lang, Bilingual{"Zugriff erlauben?", "Allow access?"}.in(lang), body,
-                      "/auth/login", "login=" + urlEncode(l.id));
+                      stepSwitch("consent", l.id));
 }
 
 Response registerForm(const std::string& lang, const std::string& loginId, const std::string& name,
@@ -413,20 +446,7 @@ void registerAuthRoutes(Router& router, Services& s) {
                        400);
     }
     auto person = personByEmail(s, email);
-    if (!person) {
-      std::string body =
-          "<p role=\"alert\">" +
-          Bilingual{"Zu dieser Adresse gibt es noch kein Orvex-Konto.",
-                    "There is no Orvex account for this address yet."}
-              .in(lang) +
-          "</p><p class=\"acct__links\"><a href=\"/auth/register?login=" + urlEncode(l->id) +
-          "&amp;email=" + urlEncode(email) + "&amp;lang=" + lang + "\">" +
-          Bilingual{"Konto erstellen", "Create an account"}.in(lang) +
-          "</a><a href=\"/auth/login?login=" + urlEncode(l->id) + "&amp;lang=" + lang + "\">" +
-          Bilingual{"Andere Adresse", "Another address"}.in(lang) + "</a></p>";
-      return pageResponse(lang, kSignInTitle.in(lang), body, "/auth/login",
-                          "login=" + urlEncode(l->id), 404);
-    }
+    if (!person) return noAccountPage(lang, l->id, email);
     return mailCode(s, r, lang, *l, *person, email);
   });
 
@@ -490,6 +510,35 @@ void registerAuthRoutes(Router& router, Services& s) {
     }
     s.db->execute("UPDATE logins SET state = 'denied', consent_hash = NULL WHERE id = ?", {l->id});
     return redirectResponse(withQuery(l->returnTo, "error=denied&state=" + urlEncode(l->id)));
+  });
+
+  // The language switch of a sign-in step: the same step again in the chosen language, with
+  // what its form carried. It changes nothing of the sign-in and asks the same proof as the
+  // step's own form: the consent question only with its consent token.
+  router.post("/auth/language", [&s](Request& r) {
+    auto form = parseForm(r.body);
+    std::string lang = pageLanguage(r, form["to"]);
+    std::string step = r.query.count("step") ? r.query.at("step") : "";
+    auto l = loadLogin(s, form["login"]);
+    if (!l || !loginAlive(s, *l)) return messagePage(r, lang, kSignInTitle, kExpired.in(lang), 404);
+    bool open = l->state == "started" || l->state == "mailed";
+    if (step == "email" && open) {
+      return emailForm(r, lang, l->id, toLower(trim(form["email"])), "");
+    }
+    if (step == "unknown" && open) {
+      std::string email = toLower(trim(form["email"]));
+      if (looksLikeEmail(email) && !personByEmail(s, email))
+        return noAccountPage(lang, l->id, email);
+      return emailForm(r, lang, l->id, email, "");
+    }
+    if (step == "code" && l->state == "mailed") {
+      return codeForm(s, lang, l->id, l->email, "", 200, trim(form["code"]));
+    }
+    if (step == "consent" && l->state == "verified" && !l->consentHash.empty() &&
+        constantTimeEqual(secretHash(form["consent"]), l->consentHash)) {
+      return consentPage(s, lang, *l, form["consent"], form["access"] == "read");
+    }
+    return messagePage(r, lang, kSignInTitle, kExpired.in(lang), 404);
   });
 
   router.get("/auth/register", [](Request& r) {

@@ -64,35 +64,23 @@ function WorkspaceMenu() {
         </button>
       )}
     >
-      {(close) => (
-        <>
-          <MenuHeading>{t(frameTexts.workspaces)}</MenuHeading>
-          {workspaces.map((ws) => (
-            <MenuItem
-              key={ws.id}
-              checked={ws.id === workspace?.id}
-              onSelect={() => {
-                close();
-                if (ws.id !== workspace?.id) switchTo(ws.id);
-              }}
-            >
-              <span class="mf-menu-two">
-                <span>{ws.name}</span>
-                <span class="mf-menu-two__hint">{t(roleLabel(ws.role))}</span>
-              </span>
-            </MenuItem>
-          ))}
-          <MenuDivider />
-          <MenuItem
-            onSelect={() => {
-              close();
-              navigate('/team?join=1');
-            }}
-          >
-            {t(frameTexts.enterInvite)}
-          </MenuItem>
-        </>
-      )}
+      <MenuHeading>{t(frameTexts.workspaces)}</MenuHeading>
+      {workspaces.map((ws) => (
+        <MenuItem
+          key={ws.id}
+          checked={ws.id === workspace?.id}
+          onSelect={() => {
+            if (ws.id !== workspace?.id) switchTo(ws.id);
+          }}
+        >
+          <span class="mf-menu-two">
+            <span>{ws.name}</span>
+            <span class="mf-menu-two__hint">{t(roleLabel(ws.role))}</span>
+          </span>
+        </MenuItem>
+      ))}
+      <MenuDivider />
+      <MenuItem onSelect={() => navigate('/team?join=1')}>{t(frameTexts.enterInvite)}</MenuItem>
     </Menu>
   );
 }
@@ -197,49 +185,23 @@ function PersonMenu() {
         </button>
       )}
     >
-      {(close) => (
-        <>
-          <MenuHeading>{t(frameTexts.appearance)}</MenuHeading>
-          {themes.map((option) => (
-            <MenuItem
-              key={option.value}
-              checked={theme === option.value}
-              onSelect={() => {
-                close();
-                setTheme(option.value);
-              }}
-            >
-              {t(option.label)}
-            </MenuItem>
-          ))}
-          <MenuDivider />
-          <MenuItem
-            onSelect={() => {
-              close();
-              setLang(lang === 'de' ? 'en' : 'de');
-            }}
-          >
-            {lang === 'de' ? 'English' : 'Deutsch'}
-          </MenuItem>
-          <MenuItem
-            onSelect={() => {
-              close();
-              navigate('/settings');
-            }}
-          >
-            {t(frameTexts.settings)}
-          </MenuItem>
-          <MenuDivider />
-          <MenuItem
-            onSelect={() => {
-              close();
-              signOut();
-            }}
-          >
-            {t(frameTexts.signOut)}
-          </MenuItem>
-        </>
-      )}
+      <MenuHeading>{t(frameTexts.appearance)}</MenuHeading>
+      {themes.map((option) => (
+        <MenuItem
+          key={option.value}
+          checked={theme === option.value}
+          onSelect={() => setTheme(option.value)}
+        >
+          {t(option.label)}
+        </MenuItem>
+      ))}
+      <MenuDivider />
+      <MenuItem onSelect={() => setLang(lang === 'de' ? 'en' : 'de')}>
+        {lang === 'de' ? 'English' : 'Deutsch'}
+      </MenuItem>
+      <MenuItem onSelect={() => navigate('/settings')}>{t(frameTexts.settings)}</MenuItem>
+      <MenuDivider />
+      <MenuItem onSelect={() => signOut()}>{t(frameTexts.signOut)}</MenuItem>
     </Menu>
   );
 }

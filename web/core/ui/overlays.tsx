@@ -1,7 +1,8 @@
 // Layers above the page: the side sheet, the confirm dialog and the pop-up menu.
 import type { ComponentChildren } from 'preact';
+import { createContext } from 'preact';
 import { createPortal } from 'preact/compat';
-import { useEffect, useId, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useId, useRef, useState } from 'preact/hooks';
 import { Button, IconButton, classes } from './basics';
 import { focusableIn, useFocusTrap } from './focus';
 import { CheckIcon, CloseIcon } from './icons';
@@ -143,9 +144,16 @@ export interface MenuTriggerProps {
   buttonProps: { 'aria-haspopup': 'menu'; 'aria-expanded': boolean; 'aria-controls': string };
 }
 
+function focusTrigger(menu: HTMLElement | null): void {
+  menu?.querySelector<HTMLElement>('[aria-haspopup="menu"]')?.focus();
+}
+
+/** What an item calls when chosen: closes the menu it sits in. */
+const MenuChosen = createContext<() => void>(() => undefined);
+
 export function Menu(props: {
   trigger: (trigger: MenuTriggerProps) => ComponentChildren;
-  children: (close: () => void) => ComponentChildren;
+  children: ComponentChildren;
   align?: 'start' | 'end';
   side?: 'bottom' | 'top';
   label?: string;
@@ -156,6 +164,13 @@ export function Menu(props: {
   const list = useRef<HTMLDivElement>(null);
   const id = useId();
 
+  // Focus goes back to the trigger before the item's action runs, so an action that opens a
+  // dialog or sheet takes focus from there and gives it back there when it closes.
+  const closeToTrigger = () => {
+    setOpen(false);
+    focusTrigger(root.current);
+  };
+
   useEffect(() => {
     if (!open) return;
     const onPress = (event: MouseEvent) => {
@@ -165,7 +180,7 @@ export function Menu(props: {
       if (event.key !== 'Escape') return;
       event.stopPropagation();
       setOpen(false);
-      root.current?.querySelector<HTMLElement>('[aria-haspopup="menu"]')?.focus();
+      focusTrigger(root.current);
     };
     document.addEventListener('mousedown', onPress, true);
     document.addEventListener('keydown', onKey, true);
@@ -185,7 +200,6 @@ export function Menu(props: {
     items[(index + step + items.length) % items.length]?.focus();
   };
 
-  const close = () => setOpen(false);
   return (
     <div class="m-menu" ref={root}>
       {trigger({
@@ -202,13 +216,14 @@ export function Menu(props: {
           class={`m-menu__list m-menu__list--${align} m-menu__list--${side}`}
           onKeyDown={onListKey}
         >
-          {children(close)}
+          <MenuChosen.Provider value={closeToTrigger}>{children}</MenuChosen.Provider>
         </div>
       ) : null}
     </div>
   );
 }
 
+/** A menu entry: choosing it closes the menu, then runs `onSelect`. */
 export function MenuItem(props: {
   children: ComponentChildren;
   onSelect: () => void;
@@ -217,6 +232,7 @@ export function MenuItem(props: {
   disabled?: boolean;
 }) {
   const { children, onSelect, danger, checked, disabled } = props;
+  const chosen = useContext(MenuChosen);
   const checkable = checked !== undefined;
   return (
     <button
@@ -226,7 +242,10 @@ export function MenuItem(props: {
       tabIndex={-1}
       disabled={disabled}
       class={classes('m-menu__item', danger && 'm-menu__item--danger')}
-      onClick={onSelect}
+      onClick={() => {
+        chosen();
+        onSelect();
+      }}
     >
       <span class="m-menu__label">{children}</span>
       {checked ? <CheckIcon size={14} /> : null}

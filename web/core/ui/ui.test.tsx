@@ -133,17 +133,9 @@ describe('Menu', () => {
             </button>
           )}
         >
-          {(close) => (
-            <MenuItem
-              checked
-              onSelect={() => {
-                close();
-                onPick();
-              }}
-            >
-              Hell
-            </MenuItem>
-          )}
+          <MenuItem checked onSelect={onPick}>
+            Hell
+          </MenuItem>
         </Menu>
       </div>
     );
@@ -170,6 +162,57 @@ describe('Menu', () => {
     fireEvent.click(screen.getByRole('menuitemcheckbox'));
     expect(pick).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole('menu')).toBeNull();
+  });
+
+  it('choosing an item closes the menu and returns focus to the trigger, also past a dialog the item opens', () => {
+    function DialogHarness() {
+      const [asking, setAsking] = useState(false);
+      return (
+        <div>
+          <Menu
+            label="Aktionen"
+            trigger={({ toggle, buttonProps }) => (
+              <button type="button" onClick={toggle} {...buttonProps}>
+                Mehr
+              </button>
+            )}
+          >
+            <MenuItem onSelect={() => {}}>Anheften</MenuItem>
+            <MenuItem danger onSelect={() => setAsking(true)}>
+              Löschen
+            </MenuItem>
+          </Menu>
+          <ConfirmDialog
+            open={asking}
+            title="Wirklich löschen?"
+            confirmLabel="Löschen"
+            onConfirm={() => {}}
+            onClose={() => setAsking(false)}
+          />
+        </div>
+      );
+    }
+    render(<DialogHarness />);
+    const trigger = screen.getByText('Mehr');
+    fireEvent.click(trigger);
+    const first = screen.getByRole('menuitem', { name: 'Anheften' });
+    expect(document.activeElement).toBe(first);
+    fireEvent.keyDown(first, { key: 'ArrowDown' });
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(first);
+    fireEvent.click(first);
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(trigger.getAttribute('aria-expanded')).toBe('false');
+    expect(document.activeElement).toBe(trigger);
+
+    fireEvent.click(trigger);
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Löschen' }));
+    expect(screen.queryByRole('menu')).toBeNull();
+    const dialog = screen.getByRole('alertdialog');
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Abbrechen' }));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(document.activeElement).toBe(trigger);
   });
 });
 

@@ -1,10 +1,11 @@
-// Shape and colour choice, shared by the new-bot screen and the Profile tab.
+// A bot's face (shape and colour), chosen the same way on the new-bot screen and the Profile tab.
 import { BotAvatar } from '../../core/avatars';
 import { CheckIcon } from '../../core/ui';
 import { useTranslate } from '../../core/text';
 import { COLORS, SHAPES } from './templates';
+import { faceTexts } from './texts';
 
-export function ShapePicker(props: {
+function ShapePicker(props: {
   label: string;
   shape: string;
   color: string;
@@ -33,11 +34,7 @@ export function ShapePicker(props: {
   );
 }
 
-export function ColorPicker(props: {
-  label: string;
-  color: string;
-  onChange: (color: string) => void;
-}) {
+function ColorPicker(props: { label: string; color: string; onChange: (color: string) => void }) {
   const t = useTranslate();
   return (
     <div class="m-field">
@@ -59,5 +56,30 @@ export function ColorPicker(props: {
         ))}
       </div>
     </div>
+  );
+}
+
+export interface Face {
+  shape: string;
+  color: string;
+}
+
+/** The shape and the colour choice; the shapes are drawn in the chosen colour. */
+export function FacePickers({ face, onChange }: { face: Face; onChange: (face: Face) => void }) {
+  const t = useTranslate();
+  return (
+    <>
+      <ShapePicker
+        label={t(faceTexts.shape)}
+        shape={face.shape}
+        color={face.color}
+        onChange={(shape) => onChange({ shape, color: face.color })}
+      />
+      <ColorPicker
+        label={t(faceTexts.color)}
+        color={face.color}
+        onChange={(color) => onChange({ shape: face.shape, color })}
+      />
+    </>
   );
 }

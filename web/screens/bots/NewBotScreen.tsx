@@ -8,7 +8,7 @@ import { useTranslate } from '../../core/text';
 import { Button, Field, Page, PageHeader, Section, TextArea, TextInput } from '../../core/ui';
 import { createBot } from './actions';
 import { AppLink } from './AppLink';
-import { ColorPicker, ShapePicker } from './FacePickers';
+import { FacePickers } from './FacePickers';
 import { ModelPicker } from './model/ModelPicker';
 import { defaultModel } from './model/model-choice';
 import {
@@ -109,17 +109,7 @@ export function NewBotScreen(_props: ScreenProps) {
               />
             </Field>
           ) : null}
-          <ShapePicker
-            label={t(tx.shape)}
-            shape={form.shape}
-            color={form.color}
-            onChange={(shape) => setForm({ ...form, shape })}
-          />
-          <ColorPicker
-            label={t(tx.color)}
-            color={form.color}
-            onChange={(color) => setForm({ ...form, color })}
-          />
+          <FacePickers face={form} onChange={(face) => setForm((f) => ({ ...f, ...face }))} />
           <Field label={t(tx.instructions)} id={ids.instructions} hint={t(tx.instructionsHint)}>
             <TextArea
               id={ids.instructions}

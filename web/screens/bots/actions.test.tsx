@@ -261,6 +261,11 @@ describe('new-bot screen', () => {
 
 describe('bot screen', () => {
   const show = (id = 'b1') => render(<BotScreen params={{ id }} query={new URLSearchParams()} />);
+  // The tabs load what they show (follow-ups, numbers); a test that does not answer those
+  // leaves them waiting instead of reaching for a service that is not there.
+  beforeEach(() => {
+    answers();
+  });
 
   it('an unknown bot shows that it is gone', () => {
     seed('p1', 'owner');

@@ -21,6 +21,12 @@ export const botsTexts = {
   noComputer: { de: 'kein Rechner', en: 'no computer' },
 } satisfies Record<string, Bilingual>;
 
+/** The face pickers' labels, the same on the new-bot screen and the Profile tab. */
+export const faceTexts = {
+  shape: { de: 'Gestalt', en: 'Shape' },
+  color: { de: 'Farbe', en: 'Colour' },
+} satisfies Record<string, Bilingual>;
+
 export const newBotTexts = {
   title: { de: 'Neuer Bot', en: 'New bot' },
   subtitle: {
@@ -40,8 +46,6 @@ export const newBotTexts = {
   job: { de: 'Aufgabe', en: 'Job' },
   ownRole: { de: 'Eigene Rolle', en: 'Own role' },
   ownRolePlaceholder: { de: 'zum Beispiel Buchhaltung', en: 'for example Bookkeeping' },
-  shape: { de: 'Gestalt', en: 'Shape' },
-  color: { de: 'Farbe', en: 'Colour' },
   instructions: { de: 'Anweisungen', en: 'Instructions' },
   instructionsHint: {
     de: 'So, wie du es einem neuen Kollegen sagen würdest. Der Bot liest das vor jeder Aufgabe.',

@@ -157,36 +157,12 @@ export function ComputerRow(props: {
                 </button>
               )}
             >
-              {(close) => (
-                <>
-                  <MenuItem
-                    onSelect={() => {
-                      close();
-                      setRenaming(true);
-                    }}
-                  >
-                    {t(texts.rename)}
-                  </MenuItem>
-                  <MenuItem
-                    onSelect={() => {
-                      close();
-                      onNewKey();
-                    }}
-                  >
-                    {t(texts.newKey)}
-                  </MenuItem>
-                  <MenuDivider />
-                  <MenuItem
-                    danger
-                    onSelect={() => {
-                      close();
-                      setConfirming(true);
-                    }}
-                  >
-                    {t(texts.remove)}
-                  </MenuItem>
-                </>
-              )}
+              <MenuItem onSelect={() => setRenaming(true)}>{t(texts.rename)}</MenuItem>
+              <MenuItem onSelect={onNewKey}>{t(texts.newKey)}</MenuItem>
+              <MenuDivider />
+              <MenuItem danger onSelect={() => setConfirming(true)}>
+                {t(texts.remove)}
+              </MenuItem>
             </Menu>
           ) : null}
         </div>

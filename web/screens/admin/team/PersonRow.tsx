@@ -35,38 +35,16 @@ function RoleMenu({ person }: { person: Person }) {
           </button>
         )}
       >
-        {(close) => (
-          <>
-            <MenuItem
-              checked={person.role === 'admin'}
-              onSelect={() => {
-                close();
-                choose('admin');
-              }}
-            >
-              {t(teamTexts.roleAdmin)}
-            </MenuItem>
-            <MenuItem
-              checked={person.role === 'member'}
-              onSelect={() => {
-                close();
-                choose('member');
-              }}
-            >
-              {t(teamTexts.roleMember)}
-            </MenuItem>
-            <MenuDivider />
-            <MenuItem
-              danger
-              onSelect={() => {
-                close();
-                setConfirming(true);
-              }}
-            >
-              {t(teamTexts.removeFromWorkspace)}
-            </MenuItem>
-          </>
-        )}
+        <MenuItem checked={person.role === 'admin'} onSelect={() => choose('admin')}>
+          {t(teamTexts.roleAdmin)}
+        </MenuItem>
+        <MenuItem checked={person.role === 'member'} onSelect={() => choose('member')}>
+          {t(teamTexts.roleMember)}
+        </MenuItem>
+        <MenuDivider />
+        <MenuItem danger onSelect={() => setConfirming(true)}>
+          {t(teamTexts.removeFromWorkspace)}
+        </MenuItem>
       </Menu>
       <ConfirmDialog
         open={confirming}

@@ -26,27 +26,10 @@ function EntryMenu({ entry, onEdit }: { entry: VaultEntry; onEdit: () => void })
           </IconButton>
         )}
       >
-        {(close) => (
-          <>
-            <MenuItem
-              onSelect={() => {
-                close();
-                onEdit();
-              }}
-            >
-              {t(vaultTexts.edit)}
-            </MenuItem>
-            <MenuItem
-              danger
-              onSelect={() => {
-                close();
-                setConfirming(true);
-              }}
-            >
-              {t(vaultTexts.delete)}
-            </MenuItem>
-          </>
-        )}
+        <MenuItem onSelect={onEdit}>{t(vaultTexts.edit)}</MenuItem>
+        <MenuItem danger onSelect={() => setConfirming(true)}>
+          {t(vaultTexts.delete)}
+        </MenuItem>
       </Menu>
       <ConfirmDialog
         open={confirming}

@@ -105,28 +105,13 @@ export function BotScreen({ params }: ScreenProps) {
               </Button>
             )}
           >
-            {(close) => (
-              <>
-                <MenuItem
-                  onSelect={() => {
-                    close();
-                    void togglePin(bot.id);
-                  }}
-                >
-                  {t(bot.pinned ? tx.unpin : tx.pin)}
-                </MenuItem>
-                <MenuDivider />
-                <MenuItem
-                  danger
-                  onSelect={() => {
-                    close();
-                    setAsking(true);
-                  }}
-                >
-                  {t(tx.deleteEntry(bot.name))}
-                </MenuItem>
-              </>
-            )}
+            <MenuItem onSelect={() => void togglePin(bot.id)}>
+              {t(bot.pinned ? tx.unpin : tx.pin)}
+            </MenuItem>
+            <MenuDivider />
+            <MenuItem danger onSelect={() => setAsking(true)}>
+              {t(tx.deleteEntry(bot.name))}
+            </MenuItem>
           </Menu>
         </div>
       </header>

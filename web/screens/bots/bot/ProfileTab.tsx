@@ -5,7 +5,7 @@ import { useTranslate } from '../../../core/text';
 import { showToast } from '../../../core/toast/toast';
 import { Button, Field, TextArea, TextInput } from '../../../core/ui';
 import { updateBot } from '../actions';
-import { ColorPicker, ShapePicker } from '../FacePickers';
+import { FacePickers } from '../FacePickers';
 import { ModelPicker } from '../model/ModelPicker';
 import { INSTRUCTIONS_MAX, NAME_MAX, ROLE_MAX, cleanName, mayManage } from '../rules';
 import {
@@ -94,17 +94,7 @@ export function ProfileTab({ bot }: TabPanelProps) {
         locked={!mayManage(bot, me, admin)}
         onChange={(model) => setForm((f) => ({ ...f, model }))}
       />
-      <ShapePicker
-        label={t(tx.shape)}
-        shape={form.shape}
-        color={form.color}
-        onChange={(shape) => setForm({ ...form, shape })}
-      />
-      <ColorPicker
-        label={t(tx.color)}
-        color={form.color}
-        onChange={(color) => setForm({ ...form, color })}
-      />
+      <FacePickers face={form} onChange={(face) => setForm((f) => ({ ...f, ...face }))} />
       <div class="bot-profile__actions">
         <Button type="submit" variant="primary" disabled={!maySave(form, bot, bots, saving)}>
           {t(tx.save)}

@@ -114,8 +114,6 @@ export const profileTexts = {
     de: `${name} liest das vor jeder Aufgabe. Schreib so, wie du es einem neuen Kollegen sagen würdest.`,
     en: `${name} reads this before every task. Write it the way you would tell a new colleague.`,
   }),
-  shape: { de: 'Gestalt', en: 'Shape' },
-  color: { de: 'Farbe', en: 'Colour' },
   save: { de: 'Speichern', en: 'Save' },
   discard: { de: 'Verwerfen', en: 'Discard' },
   saved: { de: 'Gespeichert.', en: 'Saved.' },

@@ -68,35 +68,11 @@ export function RoutineRow({ routine, onEdit }: { routine: Routine; onEdit: () =
             </IconButton>
           )}
         >
-          {(close) => (
-            <>
-              <MenuItem
-                onSelect={() => {
-                  close();
-                  void runRoutineNow(routine.id);
-                }}
-              >
-                {t(x.runNow)}
-              </MenuItem>
-              <MenuItem
-                onSelect={() => {
-                  close();
-                  onEdit();
-                }}
-              >
-                {t(x.edit)}
-              </MenuItem>
-              <MenuItem
-                danger
-                onSelect={() => {
-                  close();
-                  setAsking(true);
-                }}
-              >
-                {t(x.delete)}
-              </MenuItem>
-            </>
-          )}
+          <MenuItem onSelect={() => void runRoutineNow(routine.id)}>{t(x.runNow)}</MenuItem>
+          <MenuItem onSelect={onEdit}>{t(x.edit)}</MenuItem>
+          <MenuItem danger onSelect={() => setAsking(true)}>
+            {t(x.delete)}
+          </MenuItem>
         </Menu>
         <Switch
           checked={routine.enabled}

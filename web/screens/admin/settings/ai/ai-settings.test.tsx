@@ -139,7 +139,11 @@ describe('Claude key', () => {
     expect(field.type).toBe('password');
     fireEvent.input(field, { target: { value: '  sk-ant-wrong  ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Speichern' }));
-    expect(await screen.findByRole('alert')).toHaveProperty('textContent', text);
+    // The refusal comes back over a real socket: on a loaded machine that may take a while.
+    expect(await screen.findByRole('alert', {}, { timeout: 10000 })).toHaveProperty(
+      'textContent',
+      text,
+    );
     expect(field.value).toBe('  sk-ant-wrong  ');
     expect(field.getAttribute('aria-invalid')).toBe('true');
     expect(JSON.parse(service.requests.find((r) => r.method === 'PUT')!.body)).toEqual({
