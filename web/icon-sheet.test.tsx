@@ -1,13 +1,13 @@
 import { cleanup, render } from '@testing-library/preact';
 import type { ComponentType } from 'preact';
 import { afterEach, describe, expect, it } from 'vitest';
-import { BOT_SHAPES, BotAvatar } from '../avatars';
-import * as adminIcons from '../../screens/admin/icons';
-import * as callIcons from '../../screens/conversations/call-icons';
-import * as chatIcons from '../../screens/conversations/icons';
-import * as computerIcons from '../../screens/computers/icons';
-import * as coreIcons from './icons';
-import { defineSymbol, SYMBOL_SHEET_ID } from './symbols';
+import { BOT_SHAPES, BotAvatar } from './core/avatars';
+import * as adminIcons from './screens/admin/icons';
+import * as callIcons from './screens/conversations/call-icons';
+import * as chatIcons from './screens/conversations/icons';
+import * as computerIcons from './screens/computers/icons';
+import * as coreIcons from './core/ui/icons';
+import { defineSymbol, SYMBOL_SHEET_ID } from './core/ui/symbols';
 
 afterEach(cleanup);
 
