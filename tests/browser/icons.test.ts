@@ -120,9 +120,9 @@ describe('icons from the symbol sheet', () => {
     // The icon followed each theme's own text colour.
     expect(new Set(inks).size).toBeGreaterThan(1);
     expect(await page.locator('#m-symbols symbol').count()).toBe(
-      await page.locator('#m-symbols symbol').evaluateAll(
-        (symbols) => new Set(symbols.map((s) => s.id)).size,
-      ),
+      await page
+        .locator('#m-symbols symbol')
+        .evaluateAll((symbols) => new Set(symbols.map((s) => s.id)).size),
     );
   }, 120000);
 });
