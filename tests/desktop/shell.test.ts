@@ -16,6 +16,8 @@ const invokeIn = (app: AppSession, command: string, args: ScriptArg = {}) =>
     args,
   );
 
+type Face = { inSheet: boolean; width: number; height: number };
+
 // The module bundle ran: the element the app renders into has content.
 const rendered =
   'document.querySelector("body > div") && document.querySelector("body > div").childElementCount > 0';
@@ -29,6 +31,22 @@ describe('desktop shell', () => {
       await app.waitForPage(rendered);
       expect(await app.execute<boolean>('return window.isSecureContext;')).toBe(true);
       expect(await app.execute<string>('return typeof window.__MURRA__.invoke;')).toBe('function');
+
+      // The greeting bots' faces point into the page's symbol sheet, and the drawings resolve.
+      const faces = await app.waitForPage<Face[]>(`(() => {
+        const uses = [...document.querySelectorAll('.m-bot-avatar use')];
+        if (uses.length === 0) return null;
+        return uses.map((use) => {
+          const box = use.getBBox();
+          const target = document.getElementById(use.getAttribute('href').slice(1));
+          return { inSheet: target?.parentElement?.id === 'm-symbols', width: box.width, height: box.height };
+        });
+      })()`);
+      expect(faces).toHaveLength(3);
+      for (const face of faces) {
+        expect(face).toMatchObject({ inSheet: true });
+        expect(face.width * face.height).toBeGreaterThan(1000);
+      }
 
       const policy = await app.executeAsync<string>(
         `const r = await fetch('/chat/abc'); return r.headers.get('content-security-policy');`,

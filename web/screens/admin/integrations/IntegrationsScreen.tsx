@@ -8,7 +8,7 @@ import { withPageLanguage } from '../../../core/signin/page-language';
 import { useSelect } from '../../../core/store';
 import { useTranslate } from '../../../core/text';
 import { Button, EmptyState, IconButton, Page, PageHeader, Section } from '../../../core/ui';
-import { PlugIcon } from '../../../core/ui/icons';
+import { PlugIcon, defineIcon } from '../../../core/ui/icons';
 import { setBotsUseHub } from '../settings/bots-use-hub';
 import { IntegrationSheet } from './IntegrationSheet';
 import { focusReloadDue, loadErrorBody, rowLine, type Integration } from './model';
@@ -23,21 +23,15 @@ type ListState =
 /** The account's web address until /auth/config names one. */
 export const DEFAULT_HUB_URL = `${SERVICE_BASE_URL.replace(/\/+$/, '')}/hub`;
 
+// Square line ends, unlike the rounded ones of the other icons.
+const RefreshDrawing = defineIcon(
+  'refresh',
+  <path d="M20 11a8 8 0 1 0-2.3 5.7M20 4v7h-7" stroke-linecap="butt" stroke-linejoin="miter" />,
+  { size: 18, strokeWidth: 2 },
+);
+
 function RefreshIcon({ spinning }: { spinning: boolean }) {
-  return (
-    <svg
-      width="18"
-      height="18"
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="2"
-      class={spinning ? 'intg-spin' : undefined}
-      aria-hidden="true"
-    >
-      <path d="M20 11a8 8 0 1 0-2.3 5.7M20 4v7h-7" />
-    </svg>
-  );
+  return <RefreshDrawing class={spinning ? 'intg-spin' : undefined} />;
 }
 
 export function IntegrationsScreen() {
