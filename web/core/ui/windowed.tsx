@@ -1,11 +1,14 @@
-// A long list that mounts only the rows near what its scroll area shows. Rows have one pitch
-// (height plus gap), so positions are arithmetic and the first frame needs no layout read:
-// it renders as many rows as a window's height holds, and the real range follows once the
-// browser has laid the list out (a resize observer's report) and on every scroll.
+// A long list that mounts only the rows near what its scroll area shows. Rows are taken to have
+// one pitch (height plus gap), so positions are arithmetic and the first frame needs no layout
+// read: it renders as many rows as a window's height holds at the pitch the caller expects, and
+// the real range follows once the browser has laid the list out (a resize observer's report) and
+// on every scroll. Rows whose height differs a little from the expected one are measured then:
+// the pitch becomes the mounted rows' average, so the spaces left for the others stay close.
 // The first and the last row stay mounted, so Tab and Shift+Tab enter the list at its real
-// ends; focus moving onto a row brings its neighbours in before the next key press. Each row
-// says its place in the whole list (aria-setsize, aria-posinset), so a screen reader hears
-// the real length.
+// ends; focus moving onto a row brings its neighbours in before the next key press. The row the
+// person last touched or focused stays mounted wherever the list scrolls, so a menu or dialog
+// it opened is never torn down under them. Each row says its place in the whole list
+// (aria-setsize, aria-posinset), so a screen reader hears the real length.
 import type { ComponentChildren, JSX } from 'preact';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
@@ -21,6 +24,8 @@ export const WINDOW_MARGIN = 12;
 // Before the first layout nothing says how tall the scroll area is; a window's height is its
 // upper bound.
 const FALLBACK_VIEW_PX = 900;
+// A measured pitch this close to the current one changes nothing (sub-pixel rounding).
+const PITCH_SLACK_PX = 0.5;
 
 /** The rows `[start, end)` that cover `top`…`top + height` of a list, plus `margin` each side. */
 export function rangeFor(
@@ -51,6 +56,28 @@ export function rangeAround(
   };
 }
 
+/**
+ * The rows to mount, in order: the first, the run `range`, the held row and the last. Gaps
+ * between neighbours are the rows left out.
+ */
+export function mountedRows(count: number, range: ListRange, held: number | null): number[] {
+  if (count <= 0) return [];
+  const rows: number[] = [];
+  const extra = [0, count - 1];
+  if (held !== null && held >= 0 && held < count) extra.push(held);
+  extra.sort((a, b) => a - b);
+  let next = 0;
+  const push = (i: number) => {
+    if (rows.length === 0 || rows[rows.length - 1] < i) rows.push(i);
+  };
+  for (let i = range.start; i < range.end; i++) {
+    while (next < extra.length && extra[next] < i) push(extra[next++]);
+    push(i);
+  }
+  while (next < extra.length) push(extra[next++]);
+  return rows;
+}
+
 /** The nearest ancestor that scrolls the list, marked by `data-scroll-area`. */
 function scrollAreaOf(el: HTMLElement): HTMLElement | null {
   return el.parentElement?.closest<HTMLElement>('[data-scroll-area]') ?? null;
@@ -62,28 +89,66 @@ function initialRange(count: number, pitch: number): ListRange {
 }
 
 /**
- * The range of rows to mount for a list of `count` rows spaced `pitch` pixels apart, inside
- * the nearest `[data-scroll-area]` ancestor (or the page). Attach `ref` to the list element
- * and `onFocusIn` to it as well.
+ * The distance between the tops of neighbouring mounted rows, averaged over the longest run of
+ * consecutive ones, or null when no two neighbours are mounted.
  */
-export function useListWindow(count: number, pitch: number) {
+function measuredPitch(list: HTMLElement): number | null {
+  let best: { first: HTMLElement; last: HTMLElement; rows: number } | null = null;
+  let runFirst: HTMLElement | null = null;
+  let previous = -2;
+  let previousEl: HTMLElement | null = null;
+  const close = () => {
+    if (runFirst && previousEl && previousEl !== runFirst) {
+      const rows = Number(previousEl.dataset.rowIndex) - Number(runFirst.dataset.rowIndex);
+      if (!best || rows > best.rows) best = { first: runFirst, last: previousEl, rows };
+    }
+  };
+  for (const child of Array.from(list.children) as HTMLElement[]) {
+    const index = child.dataset.rowIndex === undefined ? NaN : Number(child.dataset.rowIndex);
+    if (Number.isNaN(index) || index !== previous + 1) {
+      close();
+      runFirst = Number.isNaN(index) ? null : child;
+    }
+    previous = Number.isNaN(index) ? -2 : index;
+    previousEl = Number.isNaN(index) ? null : child;
+  }
+  close();
+  const found = best as { first: HTMLElement; last: HTMLElement; rows: number } | null;
+  if (!found) return null;
+  const span = found.last.getBoundingClientRect().top - found.first.getBoundingClientRect().top;
+  return span > 0 ? span / found.rows : null;
+}
+
+/**
+ * The range of rows to mount for a list of `count` rows spaced about `pitch` pixels apart,
+ * inside the nearest `[data-scroll-area]` ancestor (or the page). Attach `ref` to the list
+ * element, and `onFocusIn` and `onPointerDown` to it as well. `keyOf(i)` names row `i`, so the
+ * row the person is working in stays mounted (`held`) even when rows before it come and go.
+ */
+export function useListWindow(count: number, pitch: number, keyOf?: (index: number) => string) {
   const ref = useRef<HTMLDivElement>(null);
+  const [measured, setMeasured] = useState<number | null>(null);
+  const step = measured ?? pitch;
   const [range, setRange] = useState<ListRange>(() => initialRange(count, pitch));
-  const latest = useRef({ count, pitch, range });
-  latest.current = { count, pitch, range };
+  const [hold, setHold] = useState<{ index: number; key: string | null } | null>(null);
+  const latest = useRef({ count, step, range, keyOf });
+  latest.current = { count, step, range, keyOf };
 
   const measure = useCallback(() => {
     const list = ref.current;
     if (!list) return;
-    const { count: n, pitch: step, range: current } = latest.current;
+    const { count: n, step: current, range: shown } = latest.current;
     const area = scrollAreaOf(list);
     const listTop = list.getBoundingClientRect().top;
     const areaTop = area ? area.getBoundingClientRect().top : 0;
     const areaHeight = area ? area.clientHeight : window.innerHeight;
     // Not laid out (hidden, or no layout engine): keep what is mounted.
     if (areaHeight <= 0) return;
-    const next = rangeFor(n, step, areaTop - listTop, areaHeight);
-    if (next.start !== current.start || next.end !== current.end) setRange(next);
+    const real = measuredPitch(list);
+    const use = real !== null && Math.abs(real - current) > PITCH_SLACK_PX ? real : current;
+    if (use !== current) setMeasured(use);
+    const next = rangeFor(n, use, areaTop - listTop, areaHeight);
+    if (next.start !== shown.start || next.end !== shown.end) setRange(next);
   }, []);
 
   useEffect(() => {
@@ -95,6 +160,7 @@ export function useListWindow(count: number, pitch: number) {
     // Reported after layout, so measuring there costs no extra layout.
     const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
     observer?.observe(area ?? list);
+    if (area) observer?.observe(list);
     return () => {
       target.removeEventListener('scroll', measure);
       observer?.disconnect();
@@ -104,25 +170,60 @@ export function useListWindow(count: number, pitch: number) {
   // A changed length keeps the range inside it; a grown one is measured again.
   useEffect(() => measure(), [count, measure]);
 
-  const onFocusIn = useCallback((event: FocusEvent) => {
-    const row = (event.target as HTMLElement | null)?.closest<HTMLElement>('[data-row-index]');
-    if (!row) return;
-    const index = Number(row.dataset.rowIndex);
-    const { count: n, range: current } = latest.current;
-    const next = rangeAround(current, n, index);
-    if (next.start !== current.start || next.end !== current.end) setRange(next);
+  const rowOf = (event: Event): number | null => {
+    const row = (event.target as HTMLElement | null)?.closest?.<HTMLElement>('[data-row-index]');
+    if (!row || row.parentElement !== ref.current) return null;
+    return Number(row.dataset.rowIndex);
+  };
+
+  const keep = useCallback((index: number) => {
+    const key = latest.current.keyOf?.(index) ?? null;
+    setHold((held) => (held && held.index === index && held.key === key ? held : { index, key }));
   }, []);
+
+  const onFocusIn = useCallback(
+    (event: FocusEvent) => {
+      const index = rowOf(event);
+      if (index === null) return;
+      keep(index);
+      const { count: n, range: current } = latest.current;
+      const next = rangeAround(current, n, index);
+      if (next.start !== current.start || next.end !== current.end) setRange(next);
+    },
+    [keep],
+  );
+
+  const onPointerDown = useCallback(
+    (event: PointerEvent) => {
+      const index = rowOf(event);
+      if (index !== null) keep(index);
+    },
+    [keep],
+  );
+
+  // The held row by its key, found again when rows before it came or went.
+  let held: number | null = null;
+  if (hold) {
+    if (hold.key === null || !keyOf) held = hold.index < count ? hold.index : null;
+    else if (hold.index < count && keyOf(hold.index) === hold.key) held = hold.index;
+    else
+      for (let i = 0; i < count; i++)
+        if (keyOf(i) === hold.key) {
+          held = i;
+          break;
+        }
+  }
 
   const clamped: ListRange = {
     start: Math.min(range.start, count),
     end: Math.min(Math.max(range.end, range.start), count),
   };
-  return { ref, range: clamped, onFocusIn };
+  return { ref, range: clamped, pitch: step, held, onFocusIn, onPointerDown };
 }
 
 /**
- * A list of `count` rows, `pitch` pixels apart (row height plus the list's gap), that mounts
- * only the rows near the visible part of its scroll area. `row(i)` draws row `i`.
+ * A list of `count` rows, about `pitch` pixels apart (row height plus the list's gap), that
+ * mounts only the rows near the visible part of its scroll area. `row(i)` draws row `i`.
  */
 export function WindowedList(props: {
   count: number;
@@ -135,21 +236,26 @@ export function WindowedList(props: {
   class?: string;
   label?: string;
 }) {
-  const { count, pitch, gap = 0, row, rowKey } = props;
-  const { ref, range, onFocusIn } = useListWindow(count, pitch);
+  const { count, gap = 0, row, rowKey } = props;
+  const { ref, range, pitch, held, onFocusIn, onPointerDown } = useListWindow(
+    count,
+    props.pitch,
+    rowKey,
+  );
   const items: JSX.Element[] = [];
-  const spacer = (key: string, rows: number) => {
-    if (rows > 0)
+  let previous = -1;
+  let gaps = 0;
+  for (const i of mountedRows(count, range, held)) {
+    const skipped = i - previous - 1;
+    if (skipped > 0)
       items.push(
         <div
-          key={key}
+          key={`gap:${gaps++}`}
           aria-hidden="true"
           class="m-window__spacer"
-          style={{ height: `${rows * pitch - gap}px` }}
+          style={{ height: `${skipped * pitch - gap}px` }}
         />,
       );
-  };
-  const place = (i: number) =>
     items.push(
       <div
         key={rowKey(i)}
@@ -162,15 +268,7 @@ export function WindowedList(props: {
         {row(i)}
       </div>,
     );
-  const { start, end } = range;
-  if (count > 0 && start > 0) {
-    place(0);
-    spacer('before', start - 1);
-  }
-  for (let i = start; i < end; i++) place(i);
-  if (count > 0 && end < count) {
-    spacer('after', count - 1 - end);
-    place(count - 1);
+    previous = i;
   }
   return (
     <div
@@ -179,6 +277,7 @@ export function WindowedList(props: {
       aria-label={props.label}
       class={`m-window${props.class ? ` ${props.class}` : ''}`}
       onFocusIn={onFocusIn}
+      onPointerDown={onPointerDown}
     >
       {items}
     </div>
