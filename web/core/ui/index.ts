@@ -22,6 +22,7 @@ export { CloseIcon, CheckIcon, WarningIcon, ArrowUpRightIcon, InboxIcon } from '
 export { useUiText } from './text';
 export {
   WindowedList,
+  WindowedTableBody,
   useListWindow,
   rangeFor,
   rangeAround,

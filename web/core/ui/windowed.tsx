@@ -9,7 +9,7 @@
 // person last touched or focused stays mounted wherever the list scrolls, so a menu or dialog
 // it opened is never torn down under them. Each row says its place in the whole list
 // (aria-setsize, aria-posinset), so a screen reader hears the real length.
-import type { ComponentChildren, JSX } from 'preact';
+import type { ComponentChildren, JSX, Ref } from 'preact';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
 export interface ListRange {
@@ -57,24 +57,30 @@ export function rangeAround(
 }
 
 /**
- * The rows to mount, in order: the first, the run `range`, the held row and the last. Gaps
- * between neighbours are the rows left out.
+ * The rows to mount, in order: the first, the run `range`, the held row and the last, each
+ * with the rest of its line when rows sit `columns` to a line. Gaps between neighbours are the
+ * rows left out, whole lines.
  */
-export function mountedRows(count: number, range: ListRange, held: number | null): number[] {
+export function mountedRows(
+  count: number,
+  range: ListRange,
+  held: number | null,
+  columns: number = 1,
+): number[] {
   if (count <= 0) return [];
+  const lineStart = (i: number) => i - (i % columns);
+  const lineEnd = (i: number) => Math.min(count, lineStart(i) + columns);
+  const runs: [number, number][] = [
+    [0, lineEnd(0)],
+    [lineStart(range.start), range.end > range.start ? lineEnd(range.end - 1) : range.start],
+    [lineStart(count - 1), count],
+  ];
+  if (held !== null && held >= 0 && held < count) runs.push([lineStart(held), lineEnd(held)]);
+  runs.sort((a, b) => a[0] - b[0]);
   const rows: number[] = [];
-  const extra = [0, count - 1];
-  if (held !== null && held >= 0 && held < count) extra.push(held);
-  extra.sort((a, b) => a - b);
-  let next = 0;
-  const push = (i: number) => {
-    if (rows.length === 0 || rows[rows.length - 1] < i) rows.push(i);
-  };
-  for (let i = range.start; i < range.end; i++) {
-    while (next < extra.length && extra[next] < i) push(extra[next++]);
-    push(i);
-  }
-  while (next < extra.length) push(extra[next++]);
+  for (const [from, to] of runs)
+    for (let i = Math.max(from, rows.length ? rows[rows.length - 1] + 1 : 0); i < to; i++)
+      rows.push(i);
   return rows;
 }
 
@@ -83,23 +89,52 @@ function scrollAreaOf(el: HTMLElement): HTMLElement | null {
   return el.parentElement?.closest<HTMLElement>('[data-scroll-area]') ?? null;
 }
 
-function initialRange(count: number, pitch: number): ListRange {
+/** Cards laid out `columns` to a line: how many lines, and the cards of a range of lines. */
+function linesOf(count: number, columns: number): number {
+  return Math.ceil(count / columns);
+}
+
+/**
+ * The items to mount for a list of `count` items, `columns` to a line, whose lines are `pitch`
+ * apart, when `top`…`top + height` of it shows: whole lines, with about `WINDOW_MARGIN` items
+ * beyond each edge.
+ */
+export function itemRangeFor(
+  count: number,
+  columns: number,
+  pitch: number,
+  top: number,
+  height: number,
+): ListRange {
+  const lines = rangeFor(
+    linesOf(count, columns),
+    pitch,
+    top,
+    height,
+    Math.ceil(WINDOW_MARGIN / columns),
+  );
+  return { start: lines.start * columns, end: Math.min(count, lines.end * columns) };
+}
+
+function initialRange(count: number, columns: number, pitch: number): ListRange {
   const view = typeof window === 'undefined' ? FALLBACK_VIEW_PX : window.innerHeight;
-  return rangeFor(count, pitch, 0, view > 0 ? view : FALLBACK_VIEW_PX);
+  return itemRangeFor(count, columns, pitch, 0, view > 0 ? view : FALLBACK_VIEW_PX);
 }
 
 /**
  * The distance between the tops of neighbouring mounted rows, averaged over the longest run of
  * consecutive ones, or null when no two neighbours are mounted.
  */
-function measuredPitch(list: HTMLElement): number | null {
+function measuredPitch(list: HTMLElement, columns: number): number | null {
   let best: { first: HTMLElement; last: HTMLElement; rows: number } | null = null;
   let runFirst: HTMLElement | null = null;
   let previous = -2;
   let previousEl: HTMLElement | null = null;
   const close = () => {
     if (runFirst && previousEl && previousEl !== runFirst) {
-      const rows = Number(previousEl.dataset.rowIndex) - Number(runFirst.dataset.rowIndex);
+      const rows =
+        Math.floor(Number(previousEl.dataset.rowIndex) / columns) -
+        Math.floor(Number(runFirst.dataset.rowIndex) / columns);
       if (!best || rows > best.rows) best = { first: runFirst, last: previousEl, rows };
     }
   };
@@ -116,7 +151,13 @@ function measuredPitch(list: HTMLElement): number | null {
   const found = best as { first: HTMLElement; last: HTMLElement; rows: number } | null;
   if (!found) return null;
   const span = found.last.getBoundingClientRect().top - found.first.getBoundingClientRect().top;
-  return span > 0 ? span / found.rows : null;
+  return span > 0 && found.rows > 0 ? span / found.rows : null;
+}
+
+/** Items laid out as a grid's `repeat(auto-fill, minmax(minWidth, 1fr))` with `gap` between. */
+export interface ListGrid {
+  readonly minWidth: number;
+  readonly gap: number;
 }
 
 /**
@@ -125,29 +166,40 @@ function measuredPitch(list: HTMLElement): number | null {
  * element, and `onFocusIn` and `onPointerDown` to it as well. `keyOf(i)` names row `i`, so the
  * row the person is working in stays mounted (`held`) even when rows before it come and go.
  */
-export function useListWindow(count: number, pitch: number, keyOf?: (index: number) => string) {
+export function useListWindow(
+  count: number,
+  pitch: number,
+  keyOf?: (index: number) => string,
+  grid?: ListGrid,
+) {
   const ref = useRef<HTMLDivElement>(null);
   const [measured, setMeasured] = useState<number | null>(null);
+  const [columns, setColumns] = useState(1);
   const step = measured ?? pitch;
-  const [range, setRange] = useState<ListRange>(() => initialRange(count, pitch));
+  const [range, setRange] = useState<ListRange>(() => initialRange(count, 1, pitch));
   const [hold, setHold] = useState<{ index: number; key: string | null } | null>(null);
-  const latest = useRef({ count, step, range, keyOf });
-  latest.current = { count, step, range, keyOf };
+  const latest = useRef({ count, step, range, keyOf, columns, grid });
+  latest.current = { count, step, range, keyOf, columns, grid };
 
   const measure = useCallback(() => {
     const list = ref.current;
     if (!list) return;
-    const { count: n, step: current, range: shown } = latest.current;
+    const { count: n, step: current, range: shown, columns: cols, grid: cells } = latest.current;
     const area = scrollAreaOf(list);
     const listTop = list.getBoundingClientRect().top;
     const areaTop = area ? area.getBoundingClientRect().top : 0;
     const areaHeight = area ? area.clientHeight : window.innerHeight;
     // Not laid out (hidden, or no layout engine): keep what is mounted.
     if (areaHeight <= 0) return;
-    const real = measuredPitch(list);
+    // As many columns as the grid's auto-fill makes of the list's width.
+    const across = cells
+      ? Math.max(1, Math.floor((list.clientWidth + cells.gap) / (cells.minWidth + cells.gap)))
+      : 1;
+    if (across !== cols) setColumns(across);
+    const real = across === cols ? measuredPitch(list, across) : null;
     const use = real !== null && Math.abs(real - current) > PITCH_SLACK_PX ? real : current;
     if (use !== current) setMeasured(use);
-    const next = rangeFor(n, use, areaTop - listTop, areaHeight);
+    const next = itemRangeFor(n, across, use, areaTop - listTop, areaHeight);
     if (next.start !== shown.start || next.end !== shown.end) setRange(next);
   }, []);
 
@@ -218,7 +270,28 @@ export function useListWindow(count: number, pitch: number, keyOf?: (index: numb
     start: Math.min(range.start, count),
     end: Math.min(Math.max(range.end, range.start), count),
   };
-  return { ref, range: clamped, pitch: step, held, onFocusIn, onPointerDown };
+  return { ref, range: clamped, pitch: step, columns, held, onFocusIn, onPointerDown };
+}
+
+/**
+ * Walks the rows to mount in order, calling `gap(n, lines)` for the `n`th run of whole lines
+ * left out before a row and `place(i)` for each mounted row.
+ */
+function walkWindow(
+  rows: readonly number[],
+  columns: number,
+  gap: (n: number, lines: number) => void,
+  place: (index: number) => void,
+) {
+  const line = (i: number) => Math.floor(i / columns);
+  let previous = -1;
+  let gaps = 0;
+  for (const i of rows) {
+    const skipped = previous < 0 ? line(i) : line(i) - line(previous) - 1;
+    if (skipped > 0) gap(gaps++, skipped);
+    place(i);
+    previous = i;
+  }
 }
 
 /**
@@ -235,41 +308,43 @@ export function WindowedList(props: {
   rowKey: (index: number) => string;
   class?: string;
   label?: string;
+  /** Items side by side in a grid (its gap is `gap`); `pitch` is then a line's. */
+  minColumnWidth?: number;
 }) {
-  const { count, gap = 0, row, rowKey } = props;
-  const { ref, range, pitch, held, onFocusIn, onPointerDown } = useListWindow(
+  const { count, gap = 0, row, rowKey, minColumnWidth } = props;
+  const { ref, range, pitch, columns, held, onFocusIn, onPointerDown } = useListWindow(
     count,
     props.pitch,
     rowKey,
+    minColumnWidth === undefined ? undefined : { minWidth: minColumnWidth, gap },
   );
   const items: JSX.Element[] = [];
-  let previous = -1;
-  let gaps = 0;
-  for (const i of mountedRows(count, range, held)) {
-    const skipped = i - previous - 1;
-    if (skipped > 0)
+  walkWindow(
+    mountedRows(count, range, held, columns),
+    columns,
+    (n, lines) =>
       items.push(
         <div
-          key={`gap:${gaps++}`}
+          key={`gap:${n}`}
           aria-hidden="true"
           class="m-window__spacer"
-          style={{ height: `${skipped * pitch - gap}px` }}
+          style={{ height: `${lines * pitch - gap}px` }}
         />,
-      );
-    items.push(
-      <div
-        key={rowKey(i)}
-        role="listitem"
-        class="m-window__row"
-        aria-setsize={count}
-        aria-posinset={i + 1}
-        data-row-index={i}
-      >
-        {row(i)}
-      </div>,
-    );
-    previous = i;
-  }
+      ),
+    (i) =>
+      items.push(
+        <div
+          key={rowKey(i)}
+          role="listitem"
+          class="m-window__row"
+          aria-setsize={count}
+          aria-posinset={i + 1}
+          data-row-index={i}
+        >
+          {row(i)}
+        </div>,
+      ),
+  );
   return (
     <div
       ref={ref}
@@ -281,5 +356,51 @@ export function WindowedList(props: {
     >
       {items}
     </div>
+  );
+}
+
+/**
+ * The body of a table of `count` rows, `pitch` pixels apart, that mounts only the rows near the
+ * visible part of its scroll area. `row(i)` draws the `cells` cells of row `i`. Rows tell their
+ * place as `aria-rowindex` below one heading row; the table says `aria-rowcount={count + 1}`.
+ */
+export function WindowedTableBody(props: {
+  count: number;
+  pitch: number;
+  cells: number;
+  row: (index: number) => ComponentChildren;
+  rowKey: (index: number) => string;
+}) {
+  const { count, row, rowKey, cells } = props;
+  const { ref, range, pitch, held, onFocusIn, onPointerDown } = useListWindow(
+    count,
+    props.pitch,
+    rowKey,
+  );
+  const items: JSX.Element[] = [];
+  walkWindow(
+    mountedRows(count, range, held),
+    1,
+    (n, lines) =>
+      items.push(
+        <tr key={`gap:${n}`} aria-hidden="true" class="m-window__spacer">
+          <td colSpan={cells} style={{ height: `${lines * pitch}px`, padding: 0, border: 0 }} />
+        </tr>,
+      ),
+    (i) =>
+      items.push(
+        <tr key={rowKey(i)} aria-rowindex={i + 2} data-row-index={i}>
+          {row(i)}
+        </tr>,
+      ),
+  );
+  return (
+    <tbody
+      ref={ref as unknown as Ref<HTMLTableSectionElement>}
+      onFocusIn={onFocusIn}
+      onPointerDown={onPointerDown}
+    >
+      {items}
+    </tbody>
   );
 }
