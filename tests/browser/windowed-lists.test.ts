@@ -171,7 +171,7 @@ describe('keyboard, palette and open dialogs in long lists', () => {
   it('a routine whose delete question is open stays mounted while the list scrolls away', async () => {
     const page = await open('/routines', 'Routinen');
     await scrollPage(page, 'middle');
-    const row = page.locator('.rt-row', { hasText: /Routine 7\d\b/ }).first();
+    const row = page.locator(`[aria-posinset="${ROUTINES / 2}"] .rt-row`);
     await row.waitFor({ state: 'visible' });
     const title = (await row.locator('.rt-row__title').textContent()) ?? '';
     const id = `r${title.replace('Routine ', '')}`;
@@ -181,8 +181,8 @@ describe('keyboard, palette and open dialogs in long lists', () => {
     await confirm.waitFor();
     await scrollPage(page, 'top');
     // The first rows are in view again, so the list has moved its window.
-    await page.locator('.rt-row', { hasText: 'Routine 0' }).first().waitFor({ state: 'visible' });
-    expect(await page.locator('.rt-row', { hasText: title }).count()).toBe(1);
+    await page.locator('[aria-posinset="2"] .rt-row').waitFor({ state: 'visible' });
+    expect(await page.locator('.rt-row__title').getByText(title, { exact: true }).count()).toBe(1);
     await confirm.click();
     const items = page.getByRole('list', { name: 'Geplant' }).getByRole('listitem');
     await expect.poll(() => items.first().getAttribute('aria-setsize')).toBe(String(ROUTINES - 1));
