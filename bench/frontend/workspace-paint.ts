@@ -363,8 +363,9 @@ async function main(): Promise<void> {
     const full = sizes.findIndex((s) => s.factor === 1);
     await measureScreens(pages[full >= 0 ? full : pages.length - 1]);
   } finally {
-    for (const context of contexts) await context.close();
-    await browser.close();
+    // A failure closing must not hide the one that ended the run.
+    for (const context of contexts) await context.close().catch(() => {});
+    await browser.close().catch(() => {});
     await cloud.dispose();
   }
 }
