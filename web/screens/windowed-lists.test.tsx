@@ -5,12 +5,13 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/preac
 import type { VNode } from 'preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { update } from '../core/store';
-import type { Bot, Computer, Routine, State } from '../core/store/types';
+import type { Bot, Call, Computer, Routine, State } from '../core/store/types';
 import { testBot, testChat, testPerson, testWorkspace } from '../core/testing/fixtures';
 import { mountedRows } from '../core/ui';
 import { BotsScreen } from './bots/BotsScreen';
 import { RoutinesScreen } from './bots/routines/RoutinesScreen';
 import { ComputersScreen } from './computers/ComputersScreen';
+import { CallsScreen } from './conversations/CallsScreen';
 import { ChatsScreen } from './conversations/ChatsScreen';
 import { TeamScreen } from './admin/team/TeamScreen';
 
@@ -90,6 +91,26 @@ const cases: readonly Case[] = [
     }),
     view: () => <ComputersScreen {...props} />,
     text: (i) => `Rechner ${i}`,
+  },
+  {
+    name: 'calls history',
+    label: 'Verlauf',
+    seed: () => ({
+      bots: [bot(0)],
+      calls: numbers.map((i): Call => ({
+        id: `k${i}`,
+        botId: 'b0',
+        direction: 'out',
+        state: 'done',
+        counterpart: `Anruf ${i}`,
+        number: '+49 30 1',
+        task: { de: '', en: '' },
+        seconds: 60,
+        at: new Date(Date.UTC(2026, 10, 1) - i * 60_000).toISOString(),
+      })),
+    }),
+    view: () => <CallsScreen {...props} />,
+    text: (i) => `Anruf ${i}`,
   },
   {
     name: 'people',
