@@ -41,3 +41,20 @@ export function reportGrowth(
   const table = process.env.MURRA_BENCH_TABLE;
   if (table) appendFileSync(table, `${name} growth per doubling\t${steps.join(', ')}\t\t\n`);
 }
+
+/** A count (elements, rows) beside the count of its floor, printed and tabled like a time. */
+export function reportCount(
+  name: string,
+  figure: number,
+  unit: string,
+  floor: number | null,
+): void {
+  const ratio = floor ? `; floor ${floor} ${unit}, ratio ${(figure / floor).toFixed(2)}` : '';
+  console.log(`${name}: ${figure} ${unit}${ratio ? ` (${ratio.slice(2)})` : ''}`);
+  const table = process.env.MURRA_BENCH_TABLE;
+  if (table)
+    appendFileSync(
+      table,
+      `${name}\t${figure} ${unit}\t\t${floor === null ? '' : `${floor} ${unit}`}\n`,
+    );
+}

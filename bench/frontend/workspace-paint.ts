@@ -3,13 +3,23 @@
 // messages) and for a quarter, half and twice of it. Beside each app run, interleaved, the
 // floor: a page that takes the same answer, parses it and paints a static list of the rows a
 // sidebar shows. Warm runs only: one unmeasured load per size first.
+// Then, in the full workspace (with routines and computers too), the time to open each long
+// screen from a light one and the elements it holds, beside the floor: a static list of the
+// rows that screen shows in the window, drawn as plain markup.
 import type { BrowserContext, Page } from 'playwright-core';
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
-import { median, report, reportGrowth } from './report';
+import { median, report, reportCount, reportGrowth } from './report';
 
-const FULL = { people: 50, bots: 100, chats: 1000, messages: 20000 };
+const FULL = {
+  people: 50,
+  bots: 100,
+  chats: 1000,
+  messages: 20000,
+  routines: 200,
+  computers: 50,
+};
 const FACTORS = (process.env.MURRA_BENCH_FACTORS ?? '0.25,0.5,1,2').split(',').map(Number);
 const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
 const GOAL_MS = 300;
@@ -23,6 +33,8 @@ interface Size {
   bots: number;
   chats: number;
   messages: number;
+  routines: number;
+  computers: number;
 }
 
 async function seed(cloud: TestCloud, size: Size, tag: string) {
@@ -54,6 +66,30 @@ async function seed(cloud: TestCloud, size: Size, tag: string) {
     };
   });
   await cloud.records(ws, 'chat', chats);
+  // Chat c{k} for k below the bot count is bot b{k}'s.
+  const routines = Array.from({ length: size.routines }, (_, i) => ({
+    id: `r${i}`,
+    botId: `b${i % size.bots}`,
+    chatId: `c${i % size.bots}`,
+    title: { de: `Routine ${i}`, en: `Routine ${i}` },
+    prompt: 'Fass den Stand zusammen.',
+    kind: 'daily',
+    time: '08:00',
+    day: 1,
+    enabled: i % 5 !== 0,
+    nextRunAt: '',
+    lastRunAt: null,
+    lastStatus: null,
+  }));
+  await cloud.records(ws, 'routine', routines);
+  const computers = Array.from({ length: size.computers }, (_, i) => ({
+    id: `pc${i}`,
+    name: `Rechner ${i}`,
+    status: 'offline',
+    createdBy: me.personId,
+    lastSeen: null,
+  }));
+  await cloud.records(ws, 'computer', computers);
   const start = Date.UTC(2026, 11, 16, 8, 0, 0);
   for (let from = 0; from < size.messages; from += 2500) {
     const batch = [];
@@ -128,6 +164,128 @@ async function paintAfterAnswer(page: Page, url: string): Promise<number> {
   });
 }
 
+// The long screens, each with what marks one of its rows.
+const SCREENS = [
+  { name: 'chats', path: '/chats', row: '.cl-row' },
+  { name: 'bots', path: '/bots', row: '.bots-card' },
+  { name: 'routines', path: '/routines', row: '.rt-row' },
+  { name: 'computers', path: '/computers', row: '.pc-row-item' },
+  { name: 'people', path: '/team', row: '.team-person' },
+] as const;
+// Opened between two measured screens: light, and not one of them.
+const START_PATH = '/settings';
+
+interface Opened {
+  ms: number;
+  /** Elements in the main area once the screen is painted. */
+  elements: number;
+  /** Rows of the screen within the window. */
+  visible: number;
+}
+
+// Goes to `path` as a link in the app would and waits for a frame after its first row is in.
+function openInApp(page: Page, path: string, row: string): Promise<Opened> {
+  return page.evaluate(
+    ({ path, row }) =>
+      new Promise<Opened>((resolve) => {
+        const start = performance.now();
+        const painted = () =>
+          requestAnimationFrame(() =>
+            setTimeout(() => {
+              const ms = performance.now() - start;
+              const main = document.getElementById('main');
+              const visible = Array.from(document.querySelectorAll(row)).filter((el) => {
+                const box = el.getBoundingClientRect();
+                return box.bottom > 0 && box.top < window.innerHeight && box.height > 0;
+              }).length;
+              resolve({ ms, elements: main?.getElementsByTagName('*').length ?? 0, visible });
+            }, 0),
+          );
+        const watch = new MutationObserver(() => {
+          if (!document.querySelector(row)) return;
+          watch.disconnect();
+          painted();
+        });
+        watch.observe(document, { childList: true, subtree: true });
+        history.pushState(null, '', path);
+        dispatchEvent(new PopStateEvent('popstate'));
+      }),
+    { path, row },
+  );
+}
+
+async function goTo(page: Page, path: string): Promise<void> {
+  await page.evaluate((to) => {
+    history.pushState(null, '', to);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, path);
+  await page.waitForFunction((to) => location.pathname === to, path);
+  await page.waitForTimeout(0);
+}
+
+// The floor of a screen: `rows` rows of plain markup (a face and two lines each) put in over
+// the page, then the same wait for a frame.
+function staticRows(page: Page, rows: number): Promise<Opened> {
+  return page.evaluate(
+    (count) =>
+      new Promise<Opened>((resolve) => {
+        const start = performance.now();
+        let html = '';
+        for (let i = 0; i < count; i++)
+          html +=
+            '<div style="display:flex;gap:12px;padding:10px 14px;border-top:1px solid #ddd">' +
+            '<span style="width:36px;height:36px;border-radius:10px;background:#6f95ff"></span>' +
+            `<span style="display:flex;flex-direction:column"><span>Zeile ${i}</span>` +
+            `<span style="font-size:13px;color:#777">Zweite Zeile ${i}</span></span></div>`;
+        const layer = document.createElement('div');
+        layer.style.cssText = 'position:fixed;inset:0;background:#fff;overflow:hidden';
+        layer.innerHTML = html;
+        document.body.append(layer);
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            const ms = performance.now() - start;
+            const elements = layer.getElementsByTagName('*').length;
+            layer.remove();
+            resolve({ ms, elements, visible: count });
+          }, 0),
+        );
+      }),
+    rows,
+  );
+}
+
+async function measureScreens(page: Page): Promise<void> {
+  for (const screen of SCREENS) {
+    // Warm-up, not measured: the screen's code loaded and compiled.
+    await goTo(page, START_PATH);
+    const first = await openInApp(page, screen.path, screen.row);
+    const visible = Math.max(1, first.visible);
+    const app: Opened[] = [];
+    const floor: Opened[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      await goTo(page, START_PATH);
+      if (run % 2 === 1) floor.push(await staticRows(page, visible));
+      app.push(await openInApp(page, screen.path, screen.row));
+      if (run % 2 === 0) floor.push(await staticRows(page, visible));
+    }
+    const elements = app[app.length - 1].elements;
+    report(
+      `open ${screen.name} screen (big workspace)`,
+      median(app.map((o) => o.ms)),
+      null,
+      median(floor.map((o) => o.ms)),
+      `[${visible} rows in view; app runs ${app.map((o) => o.ms.toFixed(0)).join(', ')}]`,
+    );
+    reportCount(
+      `${screen.name} screen elements (big workspace)`,
+      elements,
+      'elements',
+      floor[0].elements,
+    );
+  }
+  await goTo(page, START_PATH);
+}
+
 async function main(): Promise<void> {
   const cloud = await startCloud({
     args: ['--recent-messages-per-chat', '100'],
@@ -142,6 +300,8 @@ async function main(): Promise<void> {
       bots: Math.round(FULL.bots * factor),
       chats: Math.round(FULL.chats * factor),
       messages: Math.round(FULL.messages * factor),
+      routines: Math.round(FULL.routines * factor),
+      computers: Math.round(FULL.computers * factor),
     }));
     const pages: Page[] = [];
     for (const size of sizes) {
@@ -199,9 +359,13 @@ async function main(): Promise<void> {
       sizes.map((s) => s.factor),
       figures,
     );
+    // The full workspace, or the largest measured when it is not among the sizes.
+    const full = sizes.findIndex((s) => s.factor === 1);
+    await measureScreens(pages[full >= 0 ? full : pages.length - 1]);
   } finally {
-    for (const context of contexts) await context.close();
-    await browser.close();
+    // A failure closing must not hide the one that ended the run.
+    for (const context of contexts) await context.close().catch(() => {});
+    await browser.close().catch(() => {});
     await cloud.dispose();
   }
 }

@@ -299,7 +299,7 @@ describe('connecting this PC in the app', () => {
         };
         await showSignedIn(app, ada);
         await click(app, `//a[@href='/computers']`);
-        const row = `//li[contains(@class, 'pc-row-item')][.//span[normalize-space()='Hiesiger']]`;
+        const row = `//div[contains(@class, 'pc-row-item')][.//span[normalize-space()='Hiesiger']]`;
         await app.waitForPage(
           `document.evaluate(${JSON.stringify(`${row}//*[starts-with(normalize-space(), 'auf diesem PC')]`)}, document, null, 9, null).singleNodeValue !== null`,
           20000,

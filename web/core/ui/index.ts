@@ -20,5 +20,13 @@ export { Page, PageHeader, Section, EmptyState } from './layout';
 export { ToastView } from './Toast';
 export { CloseIcon, CheckIcon, WarningIcon, ArrowUpRightIcon, InboxIcon } from './icons';
 export { useUiText } from './text';
-export { WindowedList, useListWindow, rangeFor, rangeAround, WINDOW_MARGIN } from './windowed';
+export {
+  WindowedList,
+  WindowedTableBody,
+  useListWindow,
+  rangeFor,
+  rangeAround,
+  mountedRows,
+  WINDOW_MARGIN,
+} from './windowed';
 export type { ListRange } from './windowed';

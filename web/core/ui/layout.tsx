@@ -3,7 +3,7 @@ import type { ComponentChildren } from 'preact';
 
 export function Page({ children, width = 1120 }: { children: ComponentChildren; width?: number }) {
   return (
-    <div class="m-page">
+    <div class="m-page" data-scroll-area>
       <div class="m-page__inner" style={{ maxWidth: `${width}px` }}>
         {children}
       </div>

@@ -4,12 +4,26 @@ import type { ScreenProps } from '../../core/registry';
 import { pendingApprovals, useSelect } from '../../core/store';
 import type { Bot, Computer } from '../../core/store/types';
 import { useTranslate } from '../../core/text';
-import { EmptyState, Page, PageHeader, Section } from '../../core/ui';
+import {
+  EmptyState,
+  Page,
+  PageHeader,
+  Section,
+  WindowedList,
+  WindowedTableBody,
+} from '../../core/ui';
 import { botsSubtitle, botsWaitingForMe, doneToday, personShortName } from './rules';
 import { AppLink as Link } from './AppLink';
 import { StatusText } from './StatusText';
 import { botsTexts as tx } from './texts';
 import './bots.css';
+
+// Cards sit in a grid of columns at least 180 px wide, 14 px apart (see .bots-grid); the
+// table's rows are one line.
+const CARD_MIN_WIDTH = 180;
+const CARD_GAP = 14;
+const CARD_PITCH = 200 + CARD_GAP;
+const TABLE_ROW_PITCH = 41;
 
 function ComputerCell({ computer }: { computer: Computer | undefined }) {
   const t = useTranslate();
@@ -28,14 +42,12 @@ function BotCard({ bot }: { bot: Bot }) {
   const t = useTranslate();
   const href = `/bots/${encodeURIComponent(bot.id)}`;
   return (
-    <li>
-      <Link href={href} class="bots-card">
-        <BotAvatar bot={bot} size={72} rings spread={1.6} />
-        <span class="bots-card__name">{bot.name}</span>
-        <span class="bots-card__role">{t(bot.role)}</span>
-        <StatusText bot={bot} />
-      </Link>
-    </li>
+    <Link href={href} class="bots-card">
+      <BotAvatar bot={bot} size={72} rings spread={1.6} />
+      <span class="bots-card__name">{bot.name}</span>
+      <span class="bots-card__role">{t(bot.role)}</span>
+      <StatusText bot={bot} />
+    </Link>
   );
 }
 
@@ -75,14 +87,19 @@ export function BotsScreen(_props: ScreenProps) {
         />
       ) : (
         <>
-          <ul class="bots-grid" aria-label={t(tx.allBots)}>
-            {bots.map((bot) => (
-              <BotCard key={bot.id} bot={bot} />
-            ))}
-          </ul>
+          <WindowedList
+            class="bots-grid"
+            label={t(tx.allBots)}
+            count={bots.length}
+            pitch={CARD_PITCH}
+            gap={CARD_GAP}
+            minColumnWidth={CARD_MIN_WIDTH}
+            rowKey={(i) => bots[i].id}
+            row={(i) => <BotCard bot={bots[i]} />}
+          />
           <Section title={t(tx.inDetail)}>
             <div class="bots-table-wrap">
-              <table class="bots-table">
+              <table class="bots-table" aria-rowcount={bots.length + 1}>
                 <thead>
                   <tr>
                     <th scope="col">Bot</th>
@@ -93,14 +110,19 @@ export function BotsScreen(_props: ScreenProps) {
                     <th scope="col">{t(tx.colCreatedBy)}</th>
                   </tr>
                 </thead>
-                <tbody>
-                  {bots.map((bot) => {
+                <WindowedTableBody
+                  count={bots.length}
+                  pitch={TABLE_ROW_PITCH}
+                  cells={6}
+                  rowKey={(i) => bots[i].id}
+                  row={(i) => {
+                    const bot = bots[i];
                     const enabled = routines.filter((r) => r.botId === bot.id && r.enabled).length;
                     const computer = bot.computerId
                       ? computers.find((c) => c.id === bot.computerId)
                       : undefined;
                     return (
-                      <tr key={bot.id}>
+                      <>
                         <td>
                           <span class="bots-table__bot">
                             <BotAvatar bot={bot} size={24} />
@@ -117,10 +139,10 @@ export function BotsScreen(_props: ScreenProps) {
                         <td class={enabled === 0 ? 'bots-faint' : undefined}>{enabled}</td>
                         <td>{doneToday(bot.id, calls, routines, now)}</td>
                         <td>{personShortName(people, bot.createdBy) ?? ''}</td>
-                      </tr>
+                      </>
                     );
-                  })}
-                </tbody>
+                  }}
+                />
               </table>
             </div>
           </Section>

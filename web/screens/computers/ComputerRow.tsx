@@ -93,7 +93,7 @@ export function ComputerRow(props: {
   const detail = detailLine(computer, local, lang, now);
 
   return (
-    <li class="pc-row-item">
+    <div class="pc-row-item">
       <div class={offline ? 'pc-row pc-row--offline' : 'pc-row'}>
         <span class="pc-row__icon">
           <ComputerIcon size={22} />
@@ -176,6 +176,6 @@ export function ComputerRow(props: {
         onConfirm={() => void removeEverywhere(computer.id, local)}
         onClose={() => setConfirming(false)}
       />
-    </li>
+    </div>
   );
 }

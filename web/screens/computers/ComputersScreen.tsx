@@ -5,7 +5,16 @@ import type { ScreenProps } from '../../core/registry';
 import { useSelect } from '../../core/store';
 import type { Computer } from '../../core/store/types';
 import { useTranslate } from '../../core/text';
-import { Button, CheckIcon, EmptyState, Page, PageHeader, Section, Sheet } from '../../core/ui';
+import {
+  Button,
+  CheckIcon,
+  EmptyState,
+  Page,
+  PageHeader,
+  Section,
+  Sheet,
+  WindowedList,
+} from '../../core/ui';
 import { ComputerIcon } from '../../core/ui/icons';
 import { ComputerRow } from './ComputerRow';
 import { ConnectDialog } from './ConnectDialog';
@@ -14,6 +23,10 @@ import { canRunHere, getLocalRunners, onLocalRunners, refreshLocalRunners } from
 import { say, texts } from './texts';
 import { useExternal } from './use-external';
 import './computers.css';
+
+// A computer is a card of two or three lines, 10 px apart (see .pc-list).
+const ROW_GAP = 10;
+const ROW_PITCH = 84 + ROW_GAP;
 
 /** Which dialog is open: none, for a new computer, or a new key for the given one. */
 type Request = null | { readonly computer: Computer | null };
@@ -66,19 +79,27 @@ export function ComputersScreen(_props: ScreenProps) {
             }
           />
         ) : (
-          <ul class="pc-list">
-            {computers.map((computer) => (
-              <ComputerRow
-                key={computer.id}
-                computer={computer}
-                bots={bots.filter((b) => b.computerId === computer.id)}
-                localState={local.get(computer.id)}
-                now={now}
-                onWatch={() => setWatching(computer.id)}
-                onNewKey={() => setRequest({ computer })}
-              />
-            ))}
-          </ul>
+          <WindowedList
+            class="pc-list"
+            label={t(texts.yours)}
+            count={computers.length}
+            pitch={ROW_PITCH}
+            gap={ROW_GAP}
+            rowKey={(i) => computers[i].id}
+            row={(i) => {
+              const computer = computers[i];
+              return (
+                <ComputerRow
+                  computer={computer}
+                  bots={bots.filter((b) => b.computerId === computer.id)}
+                  localState={local.get(computer.id)}
+                  now={now}
+                  onWatch={() => setWatching(computer.id)}
+                  onNewKey={() => setRequest({ computer })}
+                />
+              );
+            }}
+          />
         )}
       </Section>
       <Section title={t(texts.mayDo)}>

@@ -18,6 +18,7 @@ import {
   Pill,
   Section,
   Segmented,
+  WindowedList,
 } from '../../core/ui';
 import { PhoneIcon } from '../../core/ui/icons';
 import { CallInMark, CallOutMark, HungUpMark } from './call-icons';
@@ -130,37 +131,35 @@ function HistoryRow({
   const failed = call.state === 'missed' || call.state === 'failed';
   const second = call.result ? t(call.result) : call.task.de ? t(call.task) : call.number;
   return (
-    <li>
-      <button type="button" class="cl-row" onClick={onOpen} data-call={call.id}>
-        {bot ? <BotAvatar bot={bot} size={36} /> : null}
-        <span
-          class={failed ? 'cl-row__mark cl-row__mark--warn' : 'cl-row__mark'}
-          aria-hidden="true"
-        >
-          {failed ? <HungUpMark /> : call.direction === 'in' ? <CallInMark /> : <CallOutMark />}
+    <button type="button" class="cl-row" onClick={onOpen} data-call={call.id}>
+      {bot ? <BotAvatar bot={bot} size={36} /> : null}
+      <span class={failed ? 'cl-row__mark cl-row__mark--warn' : 'cl-row__mark'} aria-hidden="true">
+        {failed ? <HungUpMark /> : call.direction === 'in' ? <CallInMark /> : <CallOutMark />}
+      </span>
+      <span class="cl-row__main">
+        <span class="cl-row__top">
+          <span class="cl-row__title">{call.counterpart}</span>
+          {failed ? (
+            <Pill tone={call.state === 'failed' ? 'danger' : 'warn'}>
+              {t(callStateText(call.state))}
+            </Pill>
+          ) : null}
         </span>
-        <span class="cl-row__main">
-          <span class="cl-row__top">
-            <span class="cl-row__title">{call.counterpart}</span>
-            {failed ? (
-              <Pill tone={call.state === 'failed' ? 'danger' : 'warn'}>
-                {t(callStateText(call.state))}
-              </Pill>
-            ) : null}
-          </span>
-          <span class="cl-row__sub">
-            {bot ? `${bot.name} · ` : ''}
-            {second}
-          </span>
+        <span class="cl-row__sub">
+          {bot ? `${bot.name} · ` : ''}
+          {second}
         </span>
-        <span class="cl-row__right">
-          <span>{t(formatDayTime(call.at))}</span>
-          {call.seconds > 0 ? <span>{formatDuration(call.seconds)}</span> : null}
-        </span>
-      </button>
-    </li>
+      </span>
+      <span class="cl-row__right">
+        <span>{t(formatDayTime(call.at))}</span>
+        {call.seconds > 0 ? <span>{formatDuration(call.seconds)}</span> : null}
+      </span>
+    </button>
   );
 }
+
+// A call of the history is two lines beside a 36 px face, with a line between rows.
+const HISTORY_PITCH = 61;
 
 export function CallsScreen({ query }: ScreenProps) {
   const t = useTranslate();
@@ -245,16 +244,23 @@ export function CallsScreen({ query }: ScreenProps) {
           </div>
         ) : null}
         {shown.length ? (
-          <ul class="cl-list" aria-label={t(callsTexts.history)}>
-            {shown.map((call) => (
-              <HistoryRow
-                key={call.id}
-                call={call}
-                bot={findById(bots, call.botId)}
-                onOpen={() => setOpenCall(call.id)}
-              />
-            ))}
-          </ul>
+          <WindowedList
+            class="cl-list"
+            label={t(callsTexts.history)}
+            count={shown.length}
+            pitch={HISTORY_PITCH}
+            rowKey={(i) => shown[i].id}
+            row={(i) => {
+              const call = shown[i];
+              return (
+                <HistoryRow
+                  call={call}
+                  bot={findById(bots, call.botId)}
+                  onOpen={() => setOpenCall(call.id)}
+                />
+              );
+            }}
+          />
         ) : (
           <p class="cl-quiet">{t(calls.length ? callsTexts.noneInView : callsTexts.noCalls)}</p>
         )}

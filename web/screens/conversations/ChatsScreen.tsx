@@ -5,7 +5,15 @@ import { ChatFace } from '../../core/frame/ChatRow';
 import { linkClick, navigate } from '../../core/frame/nav';
 import { shallowEqual, useSelect } from '../../core/store';
 import { textIn } from '../../core/text';
-import { Button, CountBadge, EmptyState, LiveDot, Page, PageHeader } from '../../core/ui';
+import {
+  Button,
+  CountBadge,
+  EmptyState,
+  LiveDot,
+  Page,
+  PageHeader,
+  WindowedList,
+} from '../../core/ui';
 import { ChatsIcon } from '../../core/ui/icons';
 import { selectChatListRows, type ChatListRow } from './chats-model';
 import { GroupSheet } from './group-sheet';
@@ -23,32 +31,33 @@ export const chatsTexts = {
   newBot: { de: 'Neuer Bot', en: 'New bot' },
 };
 
+// A row is two lines beside a 36 px face, with a line between rows.
+const ROW_PITCH = 61;
+
 function Row({ row, dir }: { row: ChatListRow; dir: Parameters<typeof ChatFace>[0]['dir'] }) {
   const { chat } = row;
   const href = `/chat/${encodeURIComponent(chat.id)}`;
   const t = (text: { de: string; en: string }) => textIn(dir.lang, text);
   return (
-    <li>
-      <a class="cl-row" href={href} onClick={linkClick(href)} data-chat={chat.id}>
-        <ChatFace chat={chat} dir={dir} size={36} />
-        <span class="cl-row__main">
-          <span class="cl-row__top">
-            <span class={chat.unread > 0 ? 'cl-row__title cl-row__title--unread' : 'cl-row__title'}>
-              {t(chat.title)}
-            </span>
-            {row.live ? <LiveDot /> : null}
-            <span class="cl-row__at">{row.at}</span>
+    <a class="cl-row" href={href} onClick={linkClick(href)} data-chat={chat.id}>
+      <ChatFace chat={chat} dir={dir} size={36} />
+      <span class="cl-row__main">
+        <span class="cl-row__top">
+          <span class={chat.unread > 0 ? 'cl-row__title cl-row__title--unread' : 'cl-row__title'}>
+            {t(chat.title)}
           </span>
-          <span class="cl-row__bottom">
-            <span class="cl-row__preview">
-              {row.author ? `${row.author}: ` : ''}
-              {t(row.preview)}
-            </span>
-            <CountBadge count={chat.unread} tone="muted" />
-          </span>
+          {row.live ? <LiveDot /> : null}
+          <span class="cl-row__at">{row.at}</span>
         </span>
-      </a>
-    </li>
+        <span class="cl-row__bottom">
+          <span class="cl-row__preview">
+            {row.author ? `${row.author}: ` : ''}
+            {t(row.preview)}
+          </span>
+          <CountBadge count={chat.unread} tone="muted" />
+        </span>
+      </span>
+    </a>
   );
 }
 
@@ -79,11 +88,14 @@ export function ChatsScreen() {
         />
       ) : (
         <>
-          <ul class="cl-list" aria-label={t(chatsTexts.title)}>
-            {rows.map((row) => (
-              <Row key={row.chat.id} row={row} dir={dir} />
-            ))}
-          </ul>
+          <WindowedList
+            class="cl-list"
+            label={t(chatsTexts.title)}
+            count={rows.length}
+            pitch={ROW_PITCH}
+            rowKey={(i) => rows[i].chat.id}
+            row={(i) => <Row row={rows[i]} dir={dir} />}
+          />
           <div class="cl-actions">
             <Button variant="outline" onClick={() => setCreating(true)}>
               {t(chatsTexts.newGroup)}

@@ -62,7 +62,7 @@ export function PersonRow(props: { person: Person; isMe: boolean; canChange: boo
   const { person, isMe, canChange } = props;
   const t = useTranslate();
   return (
-    <li class="team-person">
+    <div class="team-person">
       <PersonAvatar person={{ name: person.name, initials: person.initials }} size={38} />
       <div class="team-person__text">
         <div class="team-person__name">
@@ -72,6 +72,6 @@ export function PersonRow(props: { person: Person; isMe: boolean; canChange: boo
         {person.email ? <div class="team-person__email">{person.email}</div> : null}
       </div>
       {canChange ? <RoleMenu person={person} /> : <Pill>{t(roleLabel(person.role))}</Pill>}
-    </li>
+    </div>
   );
 }

@@ -6,7 +6,7 @@ import type { ScreenProps } from '../../../core/registry';
 import { isAdmin, shallowEqual, useSelect } from '../../../core/store';
 import type { Invite, Person, Role } from '../../../core/store/types';
 import { roleLabel, useTranslate } from '../../../core/text';
-import { Button, ConfirmDialog, Page, PageHeader, Section } from '../../../core/ui';
+import { Button, ConfirmDialog, Page, PageHeader, Section, WindowedList } from '../../../core/ui';
 import { KeyIcon } from '../icons';
 import { removeMember, revokeInvite } from './actions';
 import { InviteSheet } from './InviteSheet';
@@ -16,6 +16,8 @@ import { inviteLine, leaveTitle, mayChange, ROLE_DESCRIPTIONS, teamSubtitle } fr
 import { teamTexts } from './texts';
 import './team.css';
 
+// A person is two lines beside the avatar, with a line between rows.
+const ROW_PITCH = 65;
 const ROLES: readonly Role[] = ['owner', 'admin', 'member'];
 
 function LeaveButton({ me, workspace }: { me: Person; workspace: string }) {
@@ -90,16 +92,23 @@ export function TeamScreen({ query }: ScreenProps) {
       />
 
       <Section title={t(teamTexts.people)}>
-        <ul class="team-list">
-          {people.map((person) => (
-            <PersonRow
-              key={person.id}
-              person={person}
-              isMe={person.id === me}
-              canChange={mayChange(myRole, me, person)}
-            />
-          ))}
-        </ul>
+        <WindowedList
+          class="team-list"
+          label={t(teamTexts.people)}
+          count={people.length}
+          pitch={ROW_PITCH}
+          rowKey={(i) => people[i].id}
+          row={(i) => {
+            const person = people[i];
+            return (
+              <PersonRow
+                person={person}
+                isMe={person.id === me}
+                canChange={mayChange(myRole, me, person)}
+              />
+            );
+          }}
+        />
         {myRecord && myRole !== 'owner' ? (
           <LeaveButton me={myRecord} workspace={workspaceName} />
         ) : null}

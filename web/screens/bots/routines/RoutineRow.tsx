@@ -25,7 +25,7 @@ export function RoutineRow({ routine, onEdit }: { routine: Routine; onEdit: () =
   const chatPath = `/chat/${encodeURIComponent(routine.chatId)}`;
 
   return (
-    <li class={`rt-row${routine.enabled ? '' : ' rt-row--paused'}`} data-routine={routine.id}>
+    <div class={`rt-row${routine.enabled ? '' : ' rt-row--paused'}`} data-routine={routine.id}>
       <span class="rt-row__avatar">{bot ? <BotAvatar bot={bot} size={34} /> : null}</span>
       <div class="rt-row__text">
         <div class="rt-row__title">{t(routine.title)}</div>
@@ -89,6 +89,6 @@ export function RoutineRow({ routine, onEdit }: { routine: Routine; onEdit: () =
         onConfirm={() => void deleteRoutine(routine.id)}
         onClose={() => setAsking(false)}
       />
-    </li>
+    </div>
   );
 }

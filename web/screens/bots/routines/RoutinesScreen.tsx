@@ -6,13 +6,17 @@ import type { ScreenProps } from '../../../core/registry';
 import { findById, shallowEqual, useSelect } from '../../../core/store';
 import type { Routine } from '../../../core/store/types';
 import { useTranslate } from '../../../core/text';
-import { Button, EmptyState, Page, PageHeader, Section } from '../../../core/ui';
+import { Button, EmptyState, Page, PageHeader, Section, WindowedList } from '../../../core/ui';
 import { RoutineIcon } from '../../../core/ui/icons';
 import { RoutineDialog } from './RoutineDialog';
 import { RoutineRow } from './RoutineRow';
 import { dialogFromQuery } from './query';
 import { routinesSubtitle, routineTexts as x, zoneLine } from './texts';
 import './routines.css';
+
+// Rows are three lines beside the bot, 6 px apart (see .rt-list).
+const ROW_GAP = 6;
+const ROW_PITCH = 90 + ROW_GAP;
 
 export function RoutinesScreen({ query }: ScreenProps) {
   const t = useTranslate();
@@ -74,11 +78,18 @@ export function RoutinesScreen({ query }: ScreenProps) {
             }
           />
         ) : (
-          <ul class="rt-list">
-            {routines.map((routine) => (
-              <RoutineRow key={routine.id} routine={routine} onEdit={() => setOwn({ routine })} />
-            ))}
-          </ul>
+          <WindowedList
+            class="rt-list"
+            label={t(x.scheduled)}
+            count={routines.length}
+            pitch={ROW_PITCH}
+            gap={ROW_GAP}
+            rowKey={(i) => routines[i].id}
+            row={(i) => {
+              const routine = routines[i];
+              return <RoutineRow routine={routine} onEdit={() => setOwn({ routine })} />;
+            }}
+          />
         )}
         {loaded ? <p class="rt-zone">{t(zoneLine(zone))}</p> : null}
       </Section>

@@ -186,7 +186,7 @@ describe('routines screen', () => {
     seed([routine({ lastStatus: 'running', lastRunAt: new Date().toISOString() })]);
     const seen = answers(jsonAnswer({}));
     render(<RoutinesScreen params={{}} query={query('')} />);
-    const row = screen.getByText('Briefing').closest('li')!;
+    const row = screen.getByText('Briefing').closest<HTMLElement>('[role="listitem"]')!;
     const button = within(row).getByRole('button', { name: 'Jetzt ausführen' });
     expect((button as HTMLButtonElement).disabled).toBe(true);
     expect(within(row).getByText('läuft gerade')).toBeTruthy();

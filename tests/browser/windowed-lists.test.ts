@@ -1,0 +1,197 @@
+// The long lists of a big workspace in real Chromium against the local cloud: each screen's list
+// tells its whole length while it mounts only what is near the view, scrolling to the end shows
+// the last rows, Tab walks on into rows that were not mounted, the palette finds a chat far
+// below, and a row whose dialog is open stays under the person while the page scrolls away.
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { testBot } from '../../web/core/testing/fixtures';
+import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
+import { computerRecord } from '../support/records';
+import { openBrowser, presetSession, startCloud, type BrowserSession } from './harness';
+
+const BOTS = 90;
+const CHATS = 400;
+const ROUTINES = 150;
+const COMPUTERS = 80;
+
+let cloud: TestCloud;
+let ada: Account;
+const sessions: BrowserSession[] = [];
+
+beforeAll(async () => {
+  cloud = await startCloud();
+  ada = await cloud.account('ada-lists@example.org', 'Ada Lovelace');
+  const ws = ada.workspaceId;
+  await cloud.records(
+    ws,
+    'bot',
+    Array.from({ length: BOTS }, (_, i) =>
+      testBot(`b${i}`, `Bot ${i}`, { createdBy: ada.personId }),
+    ),
+  );
+  // Chat c{i} for i below the bot count holds bot b{i}.
+  await cloud.records(
+    ws,
+    'chat',
+    Array.from({ length: CHATS }, (_, i) => ({
+      id: `c${i}`,
+      kind: 'group',
+      title: { de: `Gruppe ${i}`, en: `Group ${i}` },
+      members: [ada.personId, `b${i % BOTS}`],
+    })),
+  );
+  await cloud.records(
+    ws,
+    'routine',
+    Array.from({ length: ROUTINES }, (_, i) => ({
+      id: `r${i}`,
+      botId: `b${i % BOTS}`,
+      chatId: `c${i % BOTS}`,
+      title: { de: `Routine ${i}`, en: `Routine ${i}` },
+      prompt: 'Fass den Stand zusammen.',
+      kind: 'daily',
+      time: '08:00',
+      day: 1,
+      enabled: true,
+      nextRunAt: '',
+      lastRunAt: null,
+      lastStatus: null,
+    })),
+  );
+  await cloud.records(
+    ws,
+    'computer',
+    Array.from({ length: COMPUTERS }, (_, i) =>
+      computerRecord(`pc${i}`, `Rechner ${i}`, ada.personId),
+    ),
+  );
+});
+afterAll(async () => {
+  await cloud?.dispose();
+});
+afterEach(async () => {
+  while (sessions.length) await sessions.pop()?.close();
+});
+
+async function open(path: string, heading: string): Promise<Page> {
+  const session = await openBrowser();
+  sessions.push(session);
+  await presetSession(session.context, ada.token);
+  await session.context.addInitScript(
+    (id) => localStorage.setItem('murra.workspace', id),
+    ada.workspaceId,
+  );
+  const page = session.page;
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(CLOUD_URL + path);
+  await page.getByRole('heading', { name: heading, level: 1 }).waitFor({ timeout: 20000 });
+  return page;
+}
+
+const scrollPage = (page: Page, to: 'top' | 'middle') =>
+  page.locator('.m-page').evaluate((el, where) => {
+    el.scrollTop = where === 'top' ? 0 : el.scrollHeight / 2;
+  }, to);
+
+// Scrolls the page so that the end of the list `name` meets the bottom of the view.
+const scrollToEndOf = (page: Page, name: string) =>
+  page.getByRole('list', { name }).evaluate((list) => {
+    const area = list.closest('.m-page') as HTMLElement;
+    const below = list.getBoundingClientRect().bottom - area.getBoundingClientRect().bottom;
+    area.scrollTop += below;
+  });
+
+// `probe`: a row near the end, in view once the list's end is, and not mounted at first.
+describe.each([
+  { name: 'chats', path: '/chats', heading: 'Chats', list: 'Chats', count: CHATS, probe: 5 },
+  { name: 'bots', path: '/bots', heading: 'Murra', list: 'Alle Bots', count: BOTS, probe: 10 },
+  {
+    name: 'routines',
+    path: '/routines',
+    heading: 'Routinen',
+    list: 'Geplant',
+    count: ROUTINES,
+    probe: 4,
+  },
+  {
+    name: 'computers',
+    path: '/computers',
+    heading: 'Rechner',
+    list: 'Deine Rechner',
+    count: COMPUTERS,
+    probe: 4,
+  },
+])('the $name screen of a big workspace', ({ path, heading, list, count, probe }) => {
+  it('tells the whole length, mounts a part, and shows the rows near its end once scrolled there', async () => {
+    const page = await open(path, heading);
+    const items = page.getByRole('list', { name: list }).getByRole('listitem');
+    await items.first().waitFor();
+    expect(await items.first().getAttribute('aria-setsize')).toBe(String(count));
+    expect(await items.count()).toBeLessThan(count);
+    const nearEnd = items.and(page.locator(`[aria-posinset="${count - probe}"]`));
+    expect(await nearEnd.count()).toBe(0);
+    await scrollToEndOf(page, list);
+    await nearEnd.waitFor({ state: 'visible' });
+    expect(await items.count()).toBeLessThan(count);
+  });
+});
+
+describe('keyboard, palette and open dialogs in long lists', () => {
+  it('Tab walks from the first chat into rows that were not mounted, each brought into view', async () => {
+    const page = await open('/chats', 'Chats');
+    const items = page.getByRole('list', { name: 'Chats' }).getByRole('listitem');
+    const mounted = await items.count();
+    await page.locator('.cl-row').first().focus();
+    for (let i = 0; i < mounted; i++) await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => {
+      const row = document.activeElement?.closest('[aria-posinset]');
+      const box = document.activeElement?.getBoundingClientRect();
+      return {
+        place: Number(row?.getAttribute('aria-posinset')),
+        text: document.activeElement?.textContent ?? '',
+        inView: !!box && box.top >= 0 && box.bottom <= window.innerHeight,
+      };
+    });
+    expect(focused.place).toBe(mounted + 1);
+    expect(focused.text).toContain('Gruppe');
+    expect(focused.inView).toBe(true);
+  });
+
+  it('the palette finds a chat far below what is mounted and opens it', async () => {
+    const page = await open('/chats', 'Chats');
+    expect(await page.locator('.cl-row', { hasText: 'Gruppe 250' }).count()).toBe(0);
+    await page.keyboard.press('Control+k');
+    const dialog = page.getByRole('dialog', { name: 'Suchen oder Befehl' });
+    await dialog.getByRole('combobox').fill('Gruppe 250');
+    await dialog.getByRole('option', { name: /Gruppe 250/ }).waitFor();
+    await page.keyboard.press('Enter');
+    await page.waitForURL(`${CLOUD_URL}/chat/c250`);
+  });
+
+  it('a routine whose delete question is open stays mounted while the list scrolls away', async () => {
+    const page = await open('/routines', 'Routinen');
+    await scrollPage(page, 'middle');
+    const row = page.locator(`[aria-posinset="${ROUTINES / 2}"] .rt-row`);
+    await row.waitFor({ state: 'visible' });
+    const title = (await row.locator('.rt-row__title').textContent()) ?? '';
+    const id = `r${title.replace('Routine ', '')}`;
+    await row.getByRole('button', { name: 'Mehr' }).click();
+    await page.getByRole('menuitem', { name: 'Löschen' }).click();
+    const confirm = page.getByRole('button', { name: 'Routine löschen' });
+    await confirm.waitFor();
+    await scrollPage(page, 'top');
+    // The first rows are in view again, so the list has moved its window.
+    await page.locator('[aria-posinset="2"] .rt-row').waitFor({ state: 'visible' });
+    expect(await page.locator('.rt-row__title').getByText(title, { exact: true }).count()).toBe(1);
+    await confirm.click();
+    const items = page.getByRole('list', { name: 'Geplant' }).getByRole('listitem');
+    await expect.poll(() => items.first().getAttribute('aria-setsize')).toBe(String(ROUTINES - 1));
+    const left = await cloud.call<{ routines: { id: string }[] }>(
+      { token: ada.token, workspaceId: ada.workspaceId },
+      'GET',
+      '/api/bootstrap',
+    );
+    expect(left.body.routines.map((r) => r.id)).not.toContain(id);
+    expect(left.body.routines).toHaveLength(ROUTINES - 1);
+  });
+});
