@@ -90,19 +90,24 @@ const sinceAnswer = (page: Page) =>
     return ((window as { __paintAt?: number }).__paintAt ?? NaN) - (boot?.responseEnd ?? NaN);
   });
 
+// Marks, in the page, the end of the first frame that shows the message `lastId`: each frame
+// looks for it, and the task after the frame it first shows in takes the time (as the floor does).
+function watchFirstFrame(lastId: string): void {
+  if (!location.pathname.startsWith('/chat/')) return;
+  const look = () => {
+    if (document.querySelector(`[data-message-id="${lastId}"]`))
+      setTimeout(() => ((window as { __paintAt?: number }).__paintAt = performance.now()), 0);
+    else requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
 // From the bootstrap answer's arrival to the first frame showing the chat's end.
-async function appRender(page: Page, lastId: string): Promise<number> {
+async function appRender(page: Page): Promise<number> {
   await page.goto(`${CLOUD_URL}/chat/c_big`);
-  await page.locator(`[data-message-id="${lastId}"]`).waitFor({ timeout: 60000 });
-  await page.evaluate(
-    () =>
-      new Promise<void>((done) =>
-        requestAnimationFrame(() => {
-          (window as { __paintAt?: number }).__paintAt = performance.now();
-          done();
-        }),
-      ),
-  );
+  await page.waitForFunction(() => (window as { __paintAt?: number }).__paintAt, undefined, {
+    timeout: 60000,
+  });
   return sinceAnswer(page);
 }
 
@@ -180,13 +185,14 @@ async function main(): Promise<void> {
         (id) => localStorage.setItem('murra.workspace', id),
         me.workspaceId,
       );
+      await context.addInitScript(watchFirstFrame, `m${count - 1}`);
       await context.route(`${CLOUD_URL}/__floor`, (route) =>
         route.fulfill({ contentType: 'text/html', body: FLOOR_PAGE }),
       );
       const page = await context.newPage();
       page.on('pageerror', (e) => console.error('page error:', e.message));
       // Warm-up, not measured.
-      await appRender(page, `m${count - 1}`);
+      await appRender(page);
       await floorRender(page);
       pages.push(page);
     }
@@ -195,9 +201,9 @@ async function main(): Promise<void> {
     for (let run = 0; run < RUNS; run++) {
       for (let s = 0; s < SIZES.length; s++) {
         // Alternate which goes first, so neither always meets the warmer machine.
-        if (run % 2 === 0) app[s].push(await appRender(pages[s], `m${SIZES[s] - 1}`));
+        if (run % 2 === 0) app[s].push(await appRender(pages[s]));
         floor[s].push(await floorRender(pages[s]));
-        if (run % 2 === 1) app[s].push(await appRender(pages[s], `m${SIZES[s] - 1}`));
+        if (run % 2 === 1) app[s].push(await appRender(pages[s]));
       }
     }
     const figures = SIZES.map((count, s) => {
@@ -213,7 +219,7 @@ async function main(): Promise<void> {
     });
     reportGrowth('chat first render', SIZES, figures);
     const s = SIZES.indexOf(STREAM_SIZE);
-    await appRender(pages[s], `m${STREAM_SIZE - 1}`);
+    await appRender(pages[s]);
     await stream(cloud, workspaces[s], pages[s]);
   } finally {
     for (const context of contexts) await context.close();
