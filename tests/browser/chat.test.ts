@@ -335,7 +335,7 @@ describe('the chat screen', () => {
     expect(await rows.first().textContent()).toContain('Nachricht Nummer 0');
   });
 
-  it('opens a long chat at its end in its first frame, keeps it there while the rest of its rows arrive, and again after a switch', async () => {
+  it('opens a long chat at its end in its first frame, and again after a switch', async () => {
     const session = await openBrowser();
     sessions.push(session);
     await presetSession(session.context, ada.token);

@@ -2,7 +2,8 @@
 // back through older history keeping the view on the same message, and renders only the
 // newest part of a long history until the person scrolls up to the rest.
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { get } from '../../core/store';
+import { get, useSelect } from '../../core/store';
+import { findById } from '../../core/store/id-index';
 import type { ApprovalMessage, Message } from '../../core/store/types';
 import { useTranslate } from '../../core/text';
 import { Button } from '../../core/ui';
@@ -50,6 +51,9 @@ export function MessageList(props: {
 }) {
   const { chatId, messages, paging, setPaging } = props;
   const t = useTranslate();
+  const lang = useSelect((s) => s.lang);
+  const bots = useSelect((s) => s.bots);
+  const people = useSelect((s) => s.people);
   const box = useRef<HTMLDivElement>(null);
   // The viewport as last seen before the latest change (scroll events and renders keep it).
   const seen = useRef<Viewport>({ scrollTop: 0, scrollHeight: 0, clientHeight: 0 });
@@ -68,7 +72,9 @@ export function MessageList(props: {
   const current = useRef({ chatId, messages });
   current.current = { chatId, messages };
 
-  const rows = filled.current === chatId ? WINDOW : firstRows(window.innerHeight);
+  // A chat that fits the window renders whole at once, so its paging button shows at once.
+  const rows =
+    filled.current === chatId || messages.length <= WINDOW ? WINDOW : firstRows(window.innerHeight);
   let start = Math.max(0, messages.length - rows);
   const pinned = firstShown.current;
   if (pinned && pinned.chatId === chatId) {
@@ -217,15 +223,22 @@ export function MessageList(props: {
           </Button>
         </div>
       ) : null}
-      {shown.map((message, i) => (
-        <MessageRow
-          key={message.id}
-          message={message}
-          compact={isCompact(i > 0 ? shown[i - 1] : messages[start - 1], message)}
-          onDifferently={props.onDifferently}
-          onOpenCall={props.onOpenCall}
-        />
-      ))}
+      {shown.map((message, i) => {
+        const bot = findById(bots, message.author);
+        return (
+          <MessageRow
+            key={message.id}
+            message={message}
+            compact={isCompact(i > 0 ? shown[i - 1] : messages[start - 1], message)}
+            bot={bot}
+            person={bot ? undefined : findById(people, message.author)}
+            bots={bots}
+            lang={lang}
+            onDifferently={props.onDifferently}
+            onOpenCall={props.onOpenCall}
+          />
+        );
+      })}
     </div>
   );
 }
