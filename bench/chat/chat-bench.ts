@@ -1,8 +1,10 @@
 // In Chromium against the real local cloud: how long a chat takes to render from the bootstrap
 // answer, at 1,250, 2,500, 5,000 and 10,000 messages, each beside its floor measured in the
-// same run (the same answer parsed, every time formatted and the rows the list first shows
-// added as static markup, then the next frame); then the frame rate while 500
-// "message.delta" events stream into the last message of the 5,000-message chat.
+// same run (the same answer parsed, every time formatted and the whole first window of the
+// list added as static markup, then the task after the next frame); the app's figure ends
+// at the same point after its first frame showing the chat's end, which holds only the rows
+// that fill the window (the rest of its window follows a frame later). Then the frame rate
+// while 500 "message.delta" events stream into the last message of the 5,000-message chat.
 import type { BrowserContext, Page } from 'playwright-core';
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
@@ -14,7 +16,7 @@ const STREAM_SIZE = 5000;
 const DELTAS = 500;
 const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
 const GOAL_MS = 100;
-// The rows the list shows at first.
+// The rows of the list's first window.
 const FIRST_ROWS = 150;
 
 async function seed(cloud: TestCloud, count: number) {

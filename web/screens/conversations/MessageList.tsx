@@ -27,7 +27,7 @@ const FIRST_MARGIN = 10;
  * Rows rendered for the first frame of a chat: enough to fill the window, so that frame
  * needs no more work than it shows; the rest of the window follows on the next frame.
  */
-export function firstRows(windowHeight: number): number {
+function firstRows(windowHeight: number): number {
   return Math.min(WINDOW, Math.ceil(windowHeight / MIN_ROW_PX) + FIRST_MARGIN);
 }
 
