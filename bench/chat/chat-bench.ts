@@ -1,8 +1,10 @@
 // In Chromium against the real local cloud: how long a chat takes to render from the bootstrap
 // answer, at 1,250, 2,500, 5,000 and 10,000 messages, each beside its floor measured in the
-// same run (the same answer parsed, every time formatted and the rows the list first shows
-// added as static markup, then the next frame); then the frame rate while 500
-// "message.delta" events stream into the last message of the 5,000-message chat.
+// same run (the same answer parsed, every time formatted and the whole first window of the
+// list added as static markup, then the task after the next frame); the app's figure ends
+// at the same point after its first frame showing the chat's end, which holds only the rows
+// that fill the window (the rest of its window follows a frame later). Then the frame rate
+// while 500 "message.delta" events stream into the last message of the 5,000-message chat.
 import type { BrowserContext, Page } from 'playwright-core';
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
@@ -14,7 +16,7 @@ const STREAM_SIZE = 5000;
 const DELTAS = 500;
 const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
 const GOAL_MS = 100;
-// The rows the list shows at first.
+// The rows of the list's first window.
 const FIRST_ROWS = 150;
 
 async function seed(cloud: TestCloud, count: number) {
@@ -90,19 +92,24 @@ const sinceAnswer = (page: Page) =>
     return ((window as { __paintAt?: number }).__paintAt ?? NaN) - (boot?.responseEnd ?? NaN);
   });
 
+// Marks, in the page, the end of the first frame that shows the message `lastId`: each frame
+// looks for it, and the task after the frame it first shows in takes the time (as the floor does).
+function watchFirstFrame(lastId: string): void {
+  if (!location.pathname.startsWith('/chat/')) return;
+  const look = () => {
+    if (document.querySelector(`[data-message-id="${lastId}"]`))
+      setTimeout(() => ((window as { __paintAt?: number }).__paintAt = performance.now()), 0);
+    else requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
 // From the bootstrap answer's arrival to the first frame showing the chat's end.
-async function appRender(page: Page, lastId: string): Promise<number> {
+async function appRender(page: Page): Promise<number> {
   await page.goto(`${CLOUD_URL}/chat/c_big`);
-  await page.locator(`[data-message-id="${lastId}"]`).waitFor({ timeout: 60000 });
-  await page.evaluate(
-    () =>
-      new Promise<void>((done) =>
-        requestAnimationFrame(() => {
-          (window as { __paintAt?: number }).__paintAt = performance.now();
-          done();
-        }),
-      ),
-  );
+  await page.waitForFunction(() => (window as { __paintAt?: number }).__paintAt, undefined, {
+    timeout: 60000,
+  });
   return sinceAnswer(page);
 }
 
@@ -180,13 +187,14 @@ async function main(): Promise<void> {
         (id) => localStorage.setItem('murra.workspace', id),
         me.workspaceId,
       );
+      await context.addInitScript(watchFirstFrame, `m${count - 1}`);
       await context.route(`${CLOUD_URL}/__floor`, (route) =>
         route.fulfill({ contentType: 'text/html', body: FLOOR_PAGE }),
       );
       const page = await context.newPage();
       page.on('pageerror', (e) => console.error('page error:', e.message));
       // Warm-up, not measured.
-      await appRender(page, `m${count - 1}`);
+      await appRender(page);
       await floorRender(page);
       pages.push(page);
     }
@@ -195,9 +203,9 @@ async function main(): Promise<void> {
     for (let run = 0; run < RUNS; run++) {
       for (let s = 0; s < SIZES.length; s++) {
         // Alternate which goes first, so neither always meets the warmer machine.
-        if (run % 2 === 0) app[s].push(await appRender(pages[s], `m${SIZES[s] - 1}`));
+        if (run % 2 === 0) app[s].push(await appRender(pages[s]));
         floor[s].push(await floorRender(pages[s]));
-        if (run % 2 === 1) app[s].push(await appRender(pages[s], `m${SIZES[s] - 1}`));
+        if (run % 2 === 1) app[s].push(await appRender(pages[s]));
       }
     }
     const figures = SIZES.map((count, s) => {
@@ -213,7 +221,7 @@ async function main(): Promise<void> {
     });
     reportGrowth('chat first render', SIZES, figures);
     const s = SIZES.indexOf(STREAM_SIZE);
-    await appRender(pages[s], `m${STREAM_SIZE - 1}`);
+    await appRender(pages[s]);
     await stream(cloud, workspaces[s], pages[s]);
   } finally {
     for (const context of contexts) await context.close();

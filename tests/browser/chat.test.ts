@@ -335,6 +335,49 @@ describe('the chat screen', () => {
     expect(await rows.first().textContent()).toContain('Nachricht Nummer 0');
   });
 
+  it('opens a long chat at its end in its first frame, and again after a switch', async () => {
+    const session = await openBrowser();
+    sessions.push(session);
+    await presetSession(session.context, ada.token);
+    await session.context.addInitScript((workspaceId) => {
+      localStorage.setItem('murra.workspace', workspaceId);
+      // The distance from the list's end as the first frame with the last message shows it.
+      const look = () => {
+        const list = document.querySelector('.ch-list');
+        if (!list?.querySelector('[data-message-id="m_long_249"]'))
+          return void requestAnimationFrame(look);
+        setTimeout(() => {
+          (window as { firstGap?: number }).firstGap =
+            list.scrollHeight - list.scrollTop - list.clientHeight;
+        }, 0);
+      };
+      requestAnimationFrame(look);
+    }, ws());
+    const page = session.page;
+    await page.setViewportSize({ width: 1280, height: 860 });
+    await page.goto(`${CLOUD_URL}/chat/c_long`);
+    const gap = () =>
+      page.locator('.ch-list').evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight);
+    const firstGap = await page.waitForFunction(() => {
+      const value = (window as { firstGap?: number }).firstGap;
+      return value === undefined ? null : { value };
+    });
+    expect((await firstGap.jsonValue())?.value).toBeLessThan(5);
+    const rows = page.locator('.ch-list .ch-row');
+    await expect.poll(() => rows.count()).toBe(100);
+    expect(await gap()).toBeLessThan(5);
+
+    // Away from the end, to another chat and back: the chat opens at its end again.
+    await page.locator('.ch-list').evaluate((el) => (el.scrollTop = 0));
+    await page.locator('a[href="/chat/c_team"]').first().click();
+    await page.locator('[data-message-id="m_ask2"]').waitFor();
+    await page.locator('a[href="/chat/c_long"]').first().click();
+    await page.locator('[data-message-id="m_long_249"]').waitFor();
+    await expect.poll(gap).toBeLessThan(5);
+    await expect.poll(() => rows.count()).toBe(100);
+    expect(await gap()).toBeLessThan(5);
+  });
+
   it('a refused send removes the message and says so', async () => {
     const page = await open(ada, '/chat/c_nova');
     await cloud.stop();

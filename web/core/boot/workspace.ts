@@ -7,13 +7,13 @@ import { applyEvent } from '../events/apply';
 import { cancelScheduledReloads } from '../events/reloads';
 import { openEventStream, type StopStream } from '../events/stream';
 import { initialWorkspaceState } from '../store/initial';
-import { MessageList } from '../store/message-list';
 import { normalizeMessage } from '../store/normalize';
 import { get, update } from '../store/store';
 import type { Bot, Call, Chat, Phase, State } from '../store/types';
 import { botStatusText, quote } from '../text/labels';
 import { logout } from '../signin/flow';
 import { showToast } from '../toast/toast';
+import { shareMessages, shareRecords, shareValue } from './share';
 
 export const BOOTSTRAP_RETRY_MS = 5000;
 const BERLIN = 'Europe/Berlin';
@@ -33,7 +33,10 @@ function cancelRetry(): void {
 const list = <T>(value: readonly T[] | undefined | null): readonly T[] =>
   Array.isArray(value) ? value : [];
 
-/** The slices of one snapshot, with what the client keeps across bootstraps carried over. */
+/**
+ * The slices of one snapshot, with what the client keeps across bootstraps carried over and
+ * every record and list that did not change kept as the very same value.
+ */
 export function snapshotSlices(state: State, answer: BootstrapAnswer): Partial<State> {
   const unreadOf = new Map(state.chats.map((c) => [c.id, c.unread] as const));
   const transcriptOf = new Map(state.calls.map((c) => [c.id, c.transcript] as const));
@@ -43,23 +46,24 @@ export function snapshotSlices(state: State, answer: BootstrapAnswer): Partial<S
     return kept !== undefined ? { ...c, transcript: kept } : c;
   });
   const bots: Bot[] = list(answer.bots).map((b) => ({ ...b, statusText: botStatusText(b.status) }));
+  const workspace = { ...answer.workspace, role: answer.role };
   return {
     phase: 'ready',
-    workspace: { ...answer.workspace, role: answer.role },
-    workspaces: list(answer.workspaces),
+    workspace: shareValue(state.workspace, workspace),
+    workspaces: shareValue(state.workspaces, list(answer.workspaces)),
     me: answer.me,
-    people: list(answer.people),
-    bots,
-    chats,
-    messages: MessageList.from(list(answer.messages).map(normalizeMessage)),
-    calls,
-    routines: list(answer.routines),
-    computers: list(answer.computers),
-    invites: list(answer.invites),
-    keys: list(answer.keys),
-    vault: list(answer.vault),
-    spend: answer.spend ?? null,
-    orvexAi: answer.orvexAi ?? null,
+    people: shareRecords(state.people, list(answer.people)),
+    bots: shareRecords(state.bots, bots),
+    chats: shareRecords(state.chats, chats),
+    messages: shareMessages(state.messages, list(answer.messages).map(normalizeMessage)),
+    calls: shareRecords(state.calls, calls),
+    routines: shareRecords(state.routines, list(answer.routines)),
+    computers: shareRecords(state.computers, list(answer.computers)),
+    invites: shareRecords(state.invites, list(answer.invites)),
+    keys: shareValue(state.keys, list(answer.keys)),
+    vault: shareRecords(state.vault, list(answer.vault)),
+    spend: shareValue(state.spend, answer.spend ?? null),
+    orvexAi: shareValue(state.orvexAi, answer.orvexAi ?? null),
     hubWrite: answer.hubWrite !== false,
     botsUseHub: answer.botsUseHub === true,
     memories: new Map(),

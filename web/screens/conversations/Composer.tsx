@@ -83,7 +83,9 @@ export function Composer(props: ComposerProps) {
     const el = area.current;
     if (!el) return;
     el.style.height = 'auto';
-    el.style.height = `${Math.min(el.scrollHeight, MAX_HEIGHT)}px`;
+    // An empty draft is one row high as it stands; measuring it would force a layout of the
+    // whole screen while a chat first renders.
+    if (draft) el.style.height = `${Math.min(el.scrollHeight, MAX_HEIGHT)}px`;
   }, [draft]);
 
   const blank = draft.trim() === '';

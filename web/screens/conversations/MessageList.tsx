@@ -1,8 +1,9 @@
 // The scrolling list of one chat's messages: follows its end by the scrolling rules, pages
 // back through older history keeping the view on the same message, and renders only the
 // newest part of a long history until the person scrolls up to the rest.
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { get } from '../../core/store';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { get, useSelect } from '../../core/store';
+import { findById } from '../../core/store/id-index';
 import type { ApprovalMessage, Message } from '../../core/store/types';
 import { useTranslate } from '../../core/text';
 import { Button } from '../../core/ui';
@@ -17,6 +18,18 @@ export type Paging = 'idle' | 'loading' | 'end';
 const WINDOW = 150;
 /** Distance from the top, in pixels, at which more rows are rendered. */
 const NEAR_TOP_PX = 600;
+/** The least height of a row (a compact one-line text), in pixels. */
+const MIN_ROW_PX = 20;
+/** Rows beyond those that fill the window, rendered with the first frame of a chat. */
+const FIRST_MARGIN = 10;
+
+/**
+ * Rows rendered for the first frame of a chat: enough to fill the window, so that frame
+ * needs no more work than it shows; the rest of the window follows on the next frame.
+ */
+function firstRows(windowHeight: number): number {
+  return Math.min(WINDOW, Math.ceil(windowHeight / MIN_ROW_PX) + FIRST_MARGIN);
+}
 
 /** Compact rows follow a text of the same author. */
 export function isCompact(previous: Message | undefined, message: Message): boolean {
@@ -38,6 +51,9 @@ export function MessageList(props: {
 }) {
   const { chatId, messages, paging, setPaging } = props;
   const t = useTranslate();
+  const lang = useSelect((s) => s.lang);
+  const bots = useSelect((s) => s.bots);
+  const people = useSelect((s) => s.people);
   const box = useRef<HTMLDivElement>(null);
   // The viewport as last seen before the latest change (scroll events and renders keep it).
   const seen = useRef<Viewport>({ scrollTop: 0, scrollHeight: 0, clientHeight: 0 });
@@ -47,8 +63,19 @@ export function MessageList(props: {
   const firstShown = useRef<{ chatId: string; id: string } | null>(null);
   const [, rerender] = useState(0);
   const growFrom = useRef<number | null>(null);
+  // The chat whose whole first window is rendered; until then only its first rows are.
+  const filled = useRef<string | null>(null);
+  // The frame that lands a newly shown chat at its end; while it is pending, nothing reads
+  // the layout, so the first frame lays the rows out once.
+  const landing = useRef(0);
+  const filling = useRef(0);
+  const current = useRef({ chatId, messages });
+  current.current = { chatId, messages };
 
-  let start = Math.max(0, messages.length - WINDOW);
+  // A chat that fits the window renders whole at once, so its paging button shows at once.
+  const rows =
+    filled.current === chatId || messages.length <= WINDOW ? WINDOW : firstRows(window.innerHeight);
+  let start = Math.max(0, messages.length - rows);
   const pinned = firstShown.current;
   if (pinned && pinned.chatId === chatId) {
     const at = messages.findIndex((m) => m.id === pinned.id);
@@ -81,6 +108,45 @@ export function MessageList(props: {
     lastSize: last ? messageSize(last) : 0,
   };
 
+  // The rest of the first window, once the chat's first frame is out; the view stays put.
+  const fill = () => {
+    filling.current = 0;
+    const el = box.current;
+    const { chatId: id, messages: all } = current.current;
+    if (!el || filled.current === id) return;
+    filled.current = id;
+    const from = all[Math.max(0, all.length - WINDOW)];
+    if (!from) return;
+    const first = firstShown.current;
+    if (
+      first &&
+      first.chatId === id &&
+      all.findIndex((m) => m.id === first.id) <= all.indexOf(from)
+    )
+      return;
+    growFrom.current = el.scrollHeight;
+    firstShown.current = { chatId: id, id: from.id };
+    rerender((n) => n + 1);
+  };
+
+  const land = () => {
+    landing.current = 0;
+    const el = box.current;
+    if (!el) return;
+    el.scrollTop = el.scrollHeight;
+    remember();
+    if (filled.current !== current.current.chatId)
+      filling.current = requestAnimationFrame(() => fill());
+  };
+
+  useEffect(
+    () => () => {
+      cancelAnimationFrame(landing.current);
+      cancelAnimationFrame(filling.current);
+    },
+    [],
+  );
+
   useLayoutEffect(() => {
     const el = box.current;
     if (!el) return;
@@ -95,8 +161,15 @@ export function MessageList(props: {
     const move = scrollMove(shownEnd.current, end, before);
     if (move !== 'none') following.current = true;
     shownEnd.current = end;
-    if (move === 'instant') el.scrollTop = el.scrollHeight;
-    else if (move === 'smooth') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
+    if (move === 'instant') {
+      // Another chat: land at its end in the next frame, where its layout is done anyway.
+      cancelAnimationFrame(landing.current);
+      cancelAnimationFrame(filling.current);
+      landing.current = requestAnimationFrame(land);
+    }
+    // Until then the landing decides where the view goes.
+    if (landing.current) return;
+    if (move === 'smooth') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
     remember();
   });
 
@@ -150,15 +223,22 @@ export function MessageList(props: {
           </Button>
         </div>
       ) : null}
-      {shown.map((message, i) => (
-        <MessageRow
-          key={message.id}
-          message={message}
-          compact={isCompact(i > 0 ? shown[i - 1] : messages[start - 1], message)}
-          onDifferently={props.onDifferently}
-          onOpenCall={props.onOpenCall}
-        />
-      ))}
+      {shown.map((message, i) => {
+        const bot = findById(bots, message.author);
+        return (
+          <MessageRow
+            key={message.id}
+            message={message}
+            compact={isCompact(i > 0 ? shown[i - 1] : messages[start - 1], message)}
+            bot={bot}
+            person={bot ? undefined : findById(people, message.author)}
+            bots={bots}
+            lang={lang}
+            onDifferently={props.onDifferently}
+            onOpenCall={props.onOpenCall}
+          />
+        );
+      })}
     </div>
   );
 }

@@ -1,11 +1,13 @@
 // One message of the list: system notices by kind, otherwise a row with author and content.
+// The list hands each row its author, the bots and the language, so that a row holds no store
+// subscription of its own and a long chat mounts its rows without hundreds of them.
 import { memo } from 'preact/compat';
 import { useState } from 'preact/hooks';
 import { BotAvatar, PersonAvatar } from '../../core/avatars';
 import { findById } from '../../core/store/id-index';
 import { useSelect } from '../../core/store';
-import type { ApprovalMessage, Bot, Message } from '../../core/store/types';
-import { useTranslate } from '../../core/text';
+import type { ApprovalMessage, Bot, Message, Person } from '../../core/store/types';
+import { textIn, useTranslate, type Bilingual, type Lang } from '../../core/text';
 import { ApprovalCard } from './ApprovalCard';
 import { CallCard } from './CallCard';
 import { InfoIcon } from './icons';
@@ -14,8 +16,7 @@ import { StepList } from './StepList';
 import { texts } from './texts';
 
 /** A text with its @mentions of known bots as chips; everything else stays plain. */
-export function MessageText({ text }: { text: string }) {
-  const bots = useSelect((s) => s.bots);
+export function MessageText({ text, bots }: { text: string; bots: readonly Bot[] }) {
   return (
     <div class="ch-text">
       {splitMentions(text, bots).map((piece, i) =>
@@ -93,15 +94,17 @@ function Notice({ message }: { message: Message }) {
 
 function Content(props: {
   message: Message;
+  bots: readonly Bot[];
+  lang: Lang;
   onDifferently: (m: ApprovalMessage) => void;
   onOpenCall: (id: string) => void;
 }) {
-  const { message } = props;
-  const t = useTranslate();
+  const { message, bots, lang } = props;
+  const t = (text: Bilingual | undefined) => textIn(lang, text);
   switch (message.kind) {
     case 'text':
       return message.text.de ? (
-        <MessageText text={t(message.text)} />
+        <MessageText text={t(message.text)} bots={bots} />
       ) : (
         <span class="ch-writing">
           <span class="ch-spinner" role="status" aria-label={t(texts.writing)} />
@@ -111,7 +114,9 @@ function Content(props: {
     case 'steps':
       return (
         <>
-          {message.text && t(message.text) ? <MessageText text={t(message.text)} /> : null}
+          {message.text && t(message.text) ? (
+            <MessageText text={t(message.text)} bots={bots} />
+          ) : null}
           <StepList steps={message.steps} />
         </>
       );
@@ -127,14 +132,18 @@ function Content(props: {
 export const MessageRow = memo(function MessageRow(props: {
   message: Message;
   compact: boolean;
+  /** The author when a bot, else undefined. */
+  bot: Bot | undefined;
+  /** The author when a person, else undefined. */
+  person: Person | undefined;
+  bots: readonly Bot[];
+  lang: Lang;
   onDifferently: (m: ApprovalMessage) => void;
   onOpenCall: (id: string) => void;
 }) {
-  const { message, compact } = props;
-  const t = useTranslate();
-  const bot = useSelect((s) => findById(s.bots, message.author));
-  const person = useSelect((s) => (bot ? undefined : findById(s.people, message.author)));
+  const { message, compact, bot, person, lang } = props;
   if (message.author === 'system') return <Notice message={message} />;
+  const t = (text: Bilingual) => textIn(lang, text);
   const pending = message.id.startsWith('tmp-');
   const name = bot?.name ?? person?.name ?? t(texts.formerMember);
   return (
@@ -160,6 +169,8 @@ export const MessageRow = memo(function MessageRow(props: {
         )}
         <Content
           message={message}
+          bots={props.bots}
+          lang={lang}
           onDifferently={props.onDifferently}
           onOpenCall={props.onOpenCall}
         />
