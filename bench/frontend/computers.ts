@@ -3,6 +3,7 @@
 // "computer.output" events within about one second (time to settle, longest frame).
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { openBrowser, presetSession, startCloud } from '../../tests/browser/harness';
+import { report } from './report';
 
 const COMPUTERS = 200;
 const OUTPUT_EVENTS = 2000;
@@ -40,7 +41,14 @@ async function main(): Promise<void> {
         new Promise<number>((done) => {
           const start = performance.now();
           const watch = new MutationObserver(() => {
-            if (document.querySelectorAll('.pc-row-item').length < count) return;
+            // The list mounts the rows in view and keeps its last row mounted: both ends
+            // drawn means the screen stands.
+            const ends = [1, count].map((at) =>
+              document.querySelector(
+                `[aria-posinset="${at}"][aria-setsize="${count}"] .pc-row-item`,
+              ),
+            );
+            if (ends.some((row) => row === null)) return;
             watch.disconnect();
             requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
           });
@@ -49,9 +57,7 @@ async function main(): Promise<void> {
         }),
       COMPUTERS,
     );
-    console.log(
-      `computers screen, ${COMPUTERS} computers: ${renderMs.toFixed(1)} ms to painted rows`,
-    );
+    report(`computers screen, ${COMPUTERS} computers, to painted rows`, renderMs, null, null);
 
     await page.getByRole('button', { name: 'Live ansehen' }).nth(1).click();
     await page.getByRole('log').waitFor();
