@@ -111,7 +111,8 @@ describe('account pages', () => {
     await page.waitForURL(/\/auth\/login\?/);
     const email = 'wechsel@example.org';
     await page.getByLabel(TEXTS.de.email).fill(email);
-    await page.getByRole('button', { name: TEXTS.de.sendCode }).click();
+    // Enter sends the step, not the language switch that shares its form.
+    await page.getByLabel(TEXTS.de.email).press('Enter');
     await page.getByRole('button', { name: 'EN', exact: true }).click();
     await page.getByRole('link', { name: TEXTS.en.createLink }).waitFor();
     await page.getByRole('button', { name: 'DE', exact: true }).click();
@@ -127,7 +128,7 @@ describe('account pages', () => {
     expect(await page.getByLabel(TEXTS.en.code).inputValue()).toBe((code ?? '').slice(0, 4));
     expect(page.url()).not.toContain(code ?? '');
     await page.getByLabel(TEXTS.en.code).fill(code ?? '');
-    await page.getByRole('button', { name: TEXTS.en.next }).click();
+    await page.getByLabel(TEXTS.en.code).press('Enter');
     await page.getByRole('heading', { name: TEXTS.en.consentTitle }).waitFor();
 
     await page.getByLabel('Read only').check();

@@ -82,12 +82,16 @@ Response pageResponse(const std::string& lang, const std::string& title, const s
       " · Orvex</title>\n"
       "<link rel=\"icon\" type=\"image/svg+xml\" href=\"/auth/assets/icon.svg\">\n"
       "<link rel=\"stylesheet\" href=\"/auth/assets/account.css\">\n</head>\n<body>\n"
-      "<div class=\"acct\">\n<header>\n<span class=\"acct__brand\"><span class=\"acct__logo\" "
+      // The header comes after the card in the document (the style places it on top): its
+      // language buttons may belong to the step's form, and a form's default button, the one
+      // Enter presses, is the first of its submit buttons in document order.
+      "<div class=\"acct\">\n<main class=\"acct__card\">\n<h1>" +
+      htmlEscape(title) + "</h1>\n" + body +
+      "\n</main>\n<header>\n<span class=\"acct__brand\"><span class=\"acct__logo\" "
       "aria-hidden=\"true\"></span>Orvex</span>\n<nav class=\"acct__lang\" aria-label=\"" +
       Bilingual{"Sprache", "Language"}.in(lang) + "\"><div class=\"m-seg m-seg--sm\">" +
       switchOption("de", "DE") + switchOption("en", "EN") +
-      "</div></nav>\n</header>\n<main class=\"acct__card\">\n<h1>" + htmlEscape(title) + "</h1>\n" +
-      body + "\n</main>\n</div>\n</body>\n</html>\n";
+      "</div></nav>\n</header>\n</div>\n</body>\n</html>\n";
   Response r = htmlResponse(std::move(html), status);
   r.header("content-security-policy", contentSecurityPolicy() + "; frame-ancestors 'none'");
   r.header("x-frame-options", "DENY");

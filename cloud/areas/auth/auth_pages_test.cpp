@@ -69,6 +69,9 @@ TEST(AuthPages, AStepOfTheSignInSwitchesLanguageBySubmittingItsOwnForm) {
       << page.body;
   EXPECT_NE(page.body.find("value=\"de\" lang=\"de\" aria-current=\"page\">DE</button>"),
             std::string::npos);
+  // Enter in the step's fields presses the step's own button, the first of the form's submit
+  // buttons in the document, never a language button.
+  EXPECT_LT(page.body.find("</main>"), page.body.find("formaction="));
   // No link that would lose the step: the page's form is the only way to the other language.
   EXPECT_EQ(page.body.find("href=\"/auth/login"), std::string::npos);
 }
