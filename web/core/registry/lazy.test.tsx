@@ -13,10 +13,10 @@ function Hello(props: { name: string }) {
 }
 
 class Boundary extends Component<{ children: ComponentChildren }, { failed?: string }> {
-  componentDidCatch(error: unknown) {
+  override componentDidCatch(error: unknown) {
     this.setState({ failed: String(error) });
   }
-  render() {
+  override render() {
     return this.state.failed ? <p>{this.state.failed}</p> : this.props.children;
   }
 }
