@@ -7,8 +7,10 @@ import { completeBrowserSignIn, AUTH_DONE_PATH } from '../signin/flow';
 import { isDesktop } from '../bridge';
 import { signInErrorText } from '../signin/texts';
 import { get, update } from '../store/store';
+import { preloadComponent } from '../registry';
 import { RootView } from './RootView';
 import { interceptLinks } from './router';
+import { matchRoute } from './routes';
 import { installSessionExpiredHandler, loadWorkspace } from './workspace';
 
 async function checkSession(): Promise<void> {
@@ -39,6 +41,9 @@ export function start(root: HTMLElement): void {
   followSystemTheme();
   applyLang(lang);
   installSessionExpiredHandler();
+  // With a session, the screen in the address shows as soon as the workspace is in: its code
+  // loads while the snapshot is on its way instead of after it.
+  if (readSessionToken()) preloadComponent(matchRoute(location.pathname).route.screen);
   void checkSession();
   registerServiceWorker();
   interceptLinks();

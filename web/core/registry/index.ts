@@ -11,4 +11,4 @@ export type {
 } from './types';
 export { gotoTargets, paletteActions, routeTable, sidebarLinks, tabEntries } from './derive';
 export type { GotoTarget, SidebarLink, TabEntry } from './derive';
-export { lazyComponent, lazyScreen } from './lazy';
+export { lazyComponent, lazyScreen, preloadComponent } from './lazy';
