@@ -161,12 +161,25 @@ export function warning(
 /** Search is offered above this many items. */
 export const SEARCH_FROM = 9;
 
+/**
+ * A search over `items` by name or identifier (query trimmed, any case). The lower-cased text of
+ * every item is made once here, so each keystroke only compares strings.
+ */
+export function modelSearch<T extends { readonly id: string; readonly name: string }>(
+  items: readonly T[],
+): (query: string) => readonly T[] {
+  const texts = items.map((i) => `${i.name.toLowerCase()}\n${i.id.toLowerCase()}`);
+  return (query) => {
+    const q = query.trim().toLowerCase();
+    if (!q) return items;
+    return items.filter((_, n) => texts[n].includes(q));
+  };
+}
+
 /** The items whose name or identifier contains the query (trimmed, any case). */
 export function filterModels<T extends { readonly id: string; readonly name: string }>(
   items: readonly T[],
   query: string,
 ): readonly T[] {
-  const q = query.trim().toLowerCase();
-  if (!q) return items;
-  return items.filter((i) => i.name.toLowerCase().includes(q) || i.id.toLowerCase().includes(q));
+  return modelSearch(items)(query);
 }

@@ -148,3 +148,32 @@ it('searches, says when nothing matches, shows prices in columns and a loading s
   );
   expect(screen.getByRole('status').textContent).toContain('Lädt die Modelle …');
 });
+
+it('in a long list the keyboard reaches models not yet drawn, and each says its place in the whole list', async () => {
+  workspace({});
+  const items = Array.from({ length: 2000 }, (_, i) => ({ id: `custom/m${i}`, name: `m${i}` }));
+  const { useState } = await import('preact/hooks');
+  function Chooser() {
+    const [chosen, setChosen] = useState('custom/m0');
+    return (
+      <ModelList items={items} chosen={chosen} label="Liste" locked={false} onChoose={setChosen} />
+    );
+  }
+  render(<Chooser />);
+  expect(screen.getAllByRole('radio').length).toBeLessThan(100);
+  expect(screen.queryByRole('radio', { name: 'm60' })).toBeNull();
+  screen.getByRole('radio', { name: 'm0' }).focus();
+  for (let i = 0; i < 60; i++)
+    fireEvent.keyDown(document.activeElement as Element, { key: 'ArrowDown' });
+  const reached = screen.getByRole('radio', { name: 'm60' }) as HTMLInputElement;
+  expect(document.activeElement).toBe(reached);
+  expect(reached.checked).toBe(true);
+  expect(reached.getAttribute('aria-setsize')).toBe('2000');
+  expect(reached.getAttribute('aria-posinset')).toBe('61');
+  fireEvent.keyDown(reached, { key: 'End' });
+  expect(document.activeElement?.getAttribute('aria-posinset')).toBe('2000');
+  // A search counts only its matches.
+  fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'm199' } });
+  const matches = screen.getAllByRole('radio');
+  expect(matches.map((r) => r.getAttribute('aria-setsize'))).toEqual(Array(11).fill('11'));
+});
