@@ -4,10 +4,10 @@
 import type { JSX } from 'preact';
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 import { TextInput } from '../../../core/ui';
-import { mountedRows, useListWindow } from '../../../core/ui/windowed';
+import { mountedRows, useListWindow, WINDOW_MARGIN } from '../../../core/ui/windowed';
 import { useSelect } from '../../../core/store/use-select';
 import { textIn } from '../../../core/text/bilingual';
-import { modelPrices, modelSearch, SEARCH_FROM } from './model-choice';
+import { hasPrices, modelPrices, modelSearch, SEARCH_FROM } from './model-choice';
 import { listTexts as t } from './texts';
 
 export interface ListItem {
@@ -60,10 +60,7 @@ export function ModelList(props: {
 
   const search = useMemo(() => modelSearch(items ?? []), [items]);
   const shown = useMemo(() => search(query), [search, query]);
-  const priced = useMemo(
-    () => new Set((items ?? []).filter((i) => modelPrices(i, lang))),
-    [items, lang],
-  );
+  const priced = useMemo(() => new Set((items ?? []).filter(hasPrices)), [items]);
   const chosenAt = useMemo(() => shown.findIndex((i) => i.id === chosen), [shown, chosen]);
   const win = useListWindow(shown.length, ROW_PITCH, (i) => shown[i].id);
 
@@ -100,6 +97,16 @@ export function ModelList(props: {
     },
     [locked, shown, onChoose, win.pitch],
   );
+
+  // Focus near the mounted rows grows them as usual. A far jump (End, Home) must not: growing
+  // would mount every row in between. The chosen row is mounted anyway, and the scroll that
+  // brings it into view moves the window there.
+  const onFocusIn = (event: FocusEvent) => {
+    const row = (event.target as HTMLElement).closest<HTMLElement>('[data-row-index]');
+    const index = Number(row?.dataset.rowIndex);
+    const { start, end } = win.range;
+    if (index >= start - WINDOW_MARGIN && index < end + WINDOW_MARGIN) win.onFocusIn(event);
+  };
 
   if (items === null) {
     return (
@@ -189,7 +196,7 @@ export function ModelList(props: {
           <div
             ref={win.ref}
             class="mp-list__rows"
-            onFocusIn={win.onFocusIn}
+            onFocusIn={onFocusIn}
             onPointerDown={win.onPointerDown}
           >
             {rows}

@@ -11,13 +11,30 @@ export type PayTab = 'orvex' | 'key';
 /** One price in euros per million tokens: 2 decimals, up to 3 below 0.10. */
 export function formatModelPrice(amount: number, lang: Lang): string {
   if (amount >= 0.1) return formatEuro(amount, lang);
-  const format = new Intl.NumberFormat(lang === 'de' ? 'de-DE' : 'en-GB', {
+  return smallEuro[lang].format(amount);
+}
+
+// Made once: a number format is costly to build, and a long list shows many prices.
+const smallEuro: Record<Lang, Intl.NumberFormat> = {
+  de: smallEuroFormat('de-DE'),
+  en: smallEuroFormat('en-GB'),
+};
+
+function smallEuroFormat(locale: string): Intl.NumberFormat {
+  return new Intl.NumberFormat(locale, {
     style: 'currency',
     currency: 'EUR',
     minimumFractionDigits: 2,
     maximumFractionDigits: 3,
   });
-  return format.format(amount);
+}
+
+/** Whether a model has both prices. */
+export function hasPrices(model: {
+  readonly inEur?: number | null;
+  readonly outEur?: number | null;
+}): boolean {
+  return typeof model.inEur === 'number' && typeof model.outEur === 'number';
 }
 
 /** Both prices of a model, or null when one of them is missing. */
@@ -25,7 +42,7 @@ export function modelPrices(
   model: { readonly inEur?: number | null; readonly outEur?: number | null },
   lang: Lang,
 ): { input: string; output: string } | null {
-  if (typeof model.inEur !== 'number' || typeof model.outEur !== 'number') return null;
+  if (!hasPrices(model)) return null;
   return {
     input: formatModelPrice(model.inEur, lang),
     output: formatModelPrice(model.outEur, lang),

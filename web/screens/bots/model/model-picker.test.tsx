@@ -159,21 +159,28 @@ it('in a long list the keyboard reaches models not yet drawn, and each says its 
       <ModelList items={items} chosen={chosen} label="Liste" locked={false} onChoose={setChosen} />
     );
   }
-  render(<Chooser />);
-  expect(screen.getAllByRole('radio').length).toBeLessThan(100);
-  expect(screen.queryByRole('radio', { name: 'm60' })).toBeNull();
-  screen.getByRole('radio', { name: 'm0' }).focus();
-  for (let i = 0; i < 60; i++)
-    fireEvent.keyDown(document.activeElement as Element, { key: 'ArrowDown' });
-  const reached = screen.getByRole('radio', { name: 'm60' }) as HTMLInputElement;
-  expect(document.activeElement).toBe(reached);
-  expect(reached.checked).toBe(true);
-  expect(reached.getAttribute('aria-setsize')).toBe('2000');
-  expect(reached.getAttribute('aria-posinset')).toBe('61');
-  fireEvent.keyDown(reached, { key: 'End' });
+  const { container } = render(<Chooser />);
+  // Queried by selector: role queries over a long list are slow enough to time out under load.
+  const radios = () =>
+    Array.from(container.querySelectorAll<HTMLInputElement>('input[type=radio]'));
+  const radio = (name: string) => radios().find((r) => r.value === `custom/${name}`);
+  expect(radios().length).toBeLessThan(100);
+  expect(radio('m1997')).toBeUndefined();
+  radio('m0')?.focus();
+  fireEvent.keyDown(document.activeElement as Element, { key: 'End' });
   expect(document.activeElement?.getAttribute('aria-posinset')).toBe('2000');
+  fireEvent.keyDown(document.activeElement as Element, { key: 'ArrowUp' });
+  fireEvent.keyDown(document.activeElement as Element, { key: 'ArrowUp' });
+  const reached = radio('m1997');
+  expect(document.activeElement).toBe(reached);
+  expect(reached?.checked).toBe(true);
+  expect(reached?.getAttribute('aria-setsize')).toBe('2000');
+  expect(reached?.getAttribute('aria-posinset')).toBe('1998');
+  // Jumping to the end drew the rows there, not every row on the way.
+  expect(radios().length).toBeLessThan(100);
+  fireEvent.keyDown(document.activeElement as Element, { key: 'Home' });
+  expect(document.activeElement).toBe(radio('m0'));
   // A search counts only its matches.
   fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'm199' } });
-  const matches = screen.getAllByRole('radio');
-  expect(matches.map((r) => r.getAttribute('aria-setsize'))).toEqual(Array(11).fill('11'));
+  expect(radios().map((r) => r.getAttribute('aria-setsize'))).toEqual(Array(11).fill('11'));
 });
