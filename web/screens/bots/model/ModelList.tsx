@@ -60,7 +60,10 @@ export function ModelList(props: {
 
   const search = useMemo(() => modelSearch(items ?? []), [items]);
   const shown = useMemo(() => search(query), [search, query]);
-  const priced = useMemo(() => new Set((items ?? []).filter(hasPrices)), [items]);
+  const priced = useMemo(
+    () => new Set<ListItem>((items ?? []).filter((i) => hasPrices(i))),
+    [items],
+  );
   const chosenAt = useMemo(() => shown.findIndex((i) => i.id === chosen), [shown, chosen]);
   const win = useListWindow(shown.length, ROW_PITCH, (i) => shown[i].id);
 

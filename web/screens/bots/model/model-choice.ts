@@ -30,10 +30,9 @@ function smallEuroFormat(locale: string): Intl.NumberFormat {
 }
 
 /** Whether a model has both prices. */
-export function hasPrices(model: {
-  readonly inEur?: number | null;
-  readonly outEur?: number | null;
-}): boolean {
+export function hasPrices<
+  T extends { readonly inEur?: number | null; readonly outEur?: number | null },
+>(model: T): model is T & { readonly inEur: number; readonly outEur: number } {
   return typeof model.inEur === 'number' && typeof model.outEur === 'number';
 }
 
