@@ -1,9 +1,13 @@
-// A scrolling single-choice list of models with search above 8 items and price columns.
-import { useEffect, useId, useRef, useState } from 'preact/hooks';
+// A scrolling single-choice list of models with search above 8 items and price columns. Only
+// the rows near the visible part are mounted, so lists of thousands of models open and filter
+// quickly; the chosen row is always mounted, so Tab lands on it and it stays announced.
+import type { JSX } from 'preact';
+import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 import { TextInput } from '../../../core/ui';
+import { mountedRows, useListWindow, WINDOW_MARGIN } from '../../../core/ui/windowed';
 import { useSelect } from '../../../core/store/use-select';
 import { textIn } from '../../../core/text/bilingual';
-import { filterModels, modelPrices, SEARCH_FROM } from './model-choice';
+import { hasPrices, modelPrices, modelSearch, SEARCH_FROM } from './model-choice';
 import { listTexts as t } from './texts';
 
 export interface ListItem {
@@ -11,6 +15,31 @@ export interface ListItem {
   readonly name: string;
   readonly inEur?: number;
   readonly outEur?: number;
+}
+
+// A row's height plus nothing between rows; the list measures the real one once laid out.
+const ROW_PITCH = 33;
+
+// Keys that move the choice, as a radio group's arrows do, plus the jumps of a long list.
+function movedTo(key: string, at: number, count: number, page: number): number | null {
+  switch (key) {
+    case 'ArrowDown':
+    case 'ArrowRight':
+      return (at + 1) % count;
+    case 'ArrowUp':
+    case 'ArrowLeft':
+      return (at - 1 + count) % count;
+    case 'PageDown':
+      return Math.min(count - 1, at + page);
+    case 'PageUp':
+      return Math.max(0, at - page);
+    case 'Home':
+      return 0;
+    case 'End':
+      return count - 1;
+    default:
+      return null;
+  }
 }
 
 export function ModelList(props: {
@@ -26,14 +55,61 @@ export function ModelList(props: {
   const [query, setQuery] = useState('');
   const group = useId();
   const box = useRef<HTMLDivElement>(null);
+  // The model the keyboard moved to, focused once its row is drawn.
+  const focusNext = useRef<string | null>(null);
+
+  const search = useMemo(() => modelSearch(items ?? []), [items]);
+  const shown = useMemo(() => search(query), [search, query]);
+  const priced = useMemo(
+    () => new Set<ListItem>((items ?? []).filter((i) => hasPrices(i))),
+    [items],
+  );
+  const chosenAt = useMemo(() => shown.findIndex((i) => i.id === chosen), [shown, chosen]);
+  const win = useListWindow(shown.length, ROW_PITCH, (i) => shown[i].id);
 
   // The chosen item stands in the middle when the list is first shown or its items arrive.
   useEffect(() => {
-    const list = box.current;
-    const row = list?.querySelector<HTMLElement>('[data-chosen="true"]');
-    if (!list || !row) return;
-    list.scrollTop = row.offsetTop - list.clientHeight / 2 + row.offsetHeight / 2;
+    const area = box.current;
+    const list = win.ref.current;
+    if (!area || !list || chosenAt < 0) return;
+    area.scrollTop = list.offsetTop + (chosenAt + 0.5) * win.pitch - area.clientHeight / 2;
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only on new items
   }, [items]);
+
+  useEffect(() => {
+    const id = focusNext.current;
+    if (id === null || id !== chosen) return;
+    focusNext.current = null;
+    const radio = Array.from(
+      box.current?.querySelectorAll<HTMLInputElement>('input[type="radio"]') ?? [],
+    ).find((r) => r.value === id);
+    radio?.focus();
+  });
+
+  const onKeyDown = useCallback(
+    (event: JSX.TargetedKeyboardEvent<HTMLDivElement>) => {
+      const target = event.target as HTMLInputElement;
+      if (locked || target.type !== 'radio' || shown.length === 0) return;
+      const at = shown.findIndex((i) => i.id === target.value);
+      const page = Math.max(1, Math.floor((box.current?.clientHeight ?? 0) / win.pitch) - 1);
+      const next = at < 0 ? null : movedTo(event.key, at, shown.length, page);
+      if (next === null) return;
+      event.preventDefault();
+      focusNext.current = shown[next].id;
+      onChoose(shown[next].id);
+    },
+    [locked, shown, onChoose, win.pitch],
+  );
+
+  // Focus near the mounted rows grows them as usual. A far jump (End, Home) must not: growing
+  // would mount every row in between. The chosen row is mounted anyway, and the scroll that
+  // brings it into view moves the window there.
+  const onFocusIn = (event: FocusEvent) => {
+    const row = (event.target as HTMLElement).closest<HTMLElement>('[data-row-index]');
+    const index = Number(row?.dataset.rowIndex);
+    const { start, end } = win.range;
+    if (index >= start - WINDOW_MARGIN && index < end + WINDOW_MARGIN) win.onFocusIn(event);
+  };
 
   if (items === null) {
     return (
@@ -43,9 +119,53 @@ export function ModelList(props: {
       </div>
     );
   }
-  const shown = filterModels(items, query);
-  const priced = shown.some((i) => modelPrices(i, lang) !== null);
+  const anyPriced = priced.size > 0 && shown.some((i) => priced.has(i));
   const q = query.trim();
+
+  const rows: JSX.Element[] = [];
+  const mounted = mountedRows(shown.length, win.range, win.held);
+  if (chosenAt >= 0 && !mounted.includes(chosenAt)) {
+    mounted.push(chosenAt);
+    mounted.sort((a, b) => a - b);
+  }
+  let previous = -1;
+  for (const i of mounted) {
+    if (i > previous + 1)
+      rows.push(
+        <div
+          key={`gap:${previous}`}
+          aria-hidden="true"
+          style={{ height: `${(i - previous - 1) * win.pitch}px` }}
+        />,
+      );
+    previous = i;
+    const item = shown[i];
+    const prices = anyPriced ? modelPrices(item, lang) : null;
+    const isChosen = i === chosenAt;
+    rows.push(
+      <label
+        key={item.id}
+        class={`mp-row${isChosen ? ' mp-row--chosen' : ''}${locked && !isChosen ? ' mp-faded' : ''}`}
+        data-chosen={isChosen ? 'true' : undefined}
+        data-row-index={i}
+      >
+        <input
+          type="radio"
+          name={group}
+          value={item.id}
+          checked={isChosen}
+          disabled={locked}
+          aria-setsize={shown.length}
+          aria-posinset={i + 1}
+          onChange={() => onChoose(item.id)}
+        />
+        <span class="mp-row__name">{item.name}</span>
+        {anyPriced ? <span class="mp-row__price">{prices?.input ?? ''}</span> : null}
+        {anyPriced ? <span class="mp-row__price">{prices?.output ?? ''}</span> : null}
+      </label>,
+    );
+  }
+
   return (
     <div class="mp-list">
       {items.length >= SEARCH_FROM ? (
@@ -58,8 +178,15 @@ export function ModelList(props: {
           onInput={(e) => setQuery((e.target as HTMLInputElement).value)}
         />
       ) : null}
-      <div class="mp-list__box" ref={box} role="radiogroup" aria-label={label}>
-        {priced ? (
+      <div
+        class="mp-list__box"
+        ref={box}
+        role="radiogroup"
+        aria-label={label}
+        data-scroll-area
+        onKeyDown={onKeyDown}
+      >
+        {anyPriced ? (
           <div class="mp-list__head" aria-hidden="true">
             <span>{textIn(lang, t.model)}</span>
             <span>{textIn(lang, t.input)}</span>
@@ -69,29 +196,14 @@ export function ModelList(props: {
         {shown.length === 0 ? (
           <p class="mp-list__state">{textIn(lang, q ? t.noMatch(q) : t.empty)}</p>
         ) : (
-          shown.map((item) => {
-            const prices = modelPrices(item, lang);
-            const isChosen = item.id === chosen;
-            return (
-              <label
-                key={item.id}
-                class={`mp-row${isChosen ? ' mp-row--chosen' : ''}${locked && !isChosen ? ' mp-faded' : ''}`}
-                data-chosen={isChosen ? 'true' : undefined}
-              >
-                <input
-                  type="radio"
-                  name={group}
-                  value={item.id}
-                  checked={isChosen}
-                  disabled={locked}
-                  onChange={() => onChoose(item.id)}
-                />
-                <span class="mp-row__name">{item.name}</span>
-                {priced ? <span class="mp-row__price">{prices?.input ?? ''}</span> : null}
-                {priced ? <span class="mp-row__price">{prices?.output ?? ''}</span> : null}
-              </label>
-            );
-          })
+          <div
+            ref={win.ref}
+            class="mp-list__rows"
+            onFocusIn={onFocusIn}
+            onPointerDown={win.onPointerDown}
+          >
+            {rows}
+          </div>
         )}
       </div>
     </div>

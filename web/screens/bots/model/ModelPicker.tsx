@@ -1,7 +1,7 @@
 // The model picker of the new-bot screen and the bot's Profile tab: payment tab, Claude cards,
 // other providers' and hosted model lists, with the explanation and the warnings. It changes
 // nothing in the store but the hosted model list; it only reports a new identifier.
-import { useEffect, useId, useState } from 'preact/hooks';
+import { useEffect, useId, useMemo, useState } from 'preact/hooks';
 import { linkClick } from '../../../core/frame/nav';
 import { Segmented, Select } from '../../../core/ui';
 import { isAdmin } from '../../../core/store';
@@ -74,6 +74,12 @@ export function ModelPicker({ bot, creatorId, value, onChange, locked }: ModelPi
   const providers = keys.filter((k) => k.provider !== 'anthropic' && k.models.length > 0);
   const [provider, setProvider] = useState(
     () => (providers.find((k) => k.provider === facts.provider) ?? providers[0])?.provider ?? '',
+  );
+  // Made once per key list and provider, so the list keeps its search text between renders.
+  const providerModels = providers.find((k) => k.provider === provider) ?? providers[0];
+  const providerItems = useMemo(
+    () => (providerModels?.models ?? []).map((m) => ({ id: `${provider}/${m}`, name: m })),
+    [providerModels, provider],
   );
   const claudeGroup = useId();
   const providerId = useId();
@@ -243,12 +249,7 @@ export function ModelPicker({ bot, creatorId, value, onChange, locked }: ModelPi
               )}
               <ModelList
                 key={provider}
-                items={(providers.find((k) => k.provider === provider) ?? providers[0]).models.map(
-                  (m) => ({
-                    id: `${provider}/${m}`,
-                    name: m,
-                  }),
-                )}
+                items={providerItems}
                 chosen={value}
                 label={providerName(provider, lang)}
                 locked={locked}

@@ -11,13 +11,29 @@ export type PayTab = 'orvex' | 'key';
 /** One price in euros per million tokens: 2 decimals, up to 3 below 0.10. */
 export function formatModelPrice(amount: number, lang: Lang): string {
   if (amount >= 0.1) return formatEuro(amount, lang);
-  const format = new Intl.NumberFormat(lang === 'de' ? 'de-DE' : 'en-GB', {
+  return smallEuro[lang].format(amount);
+}
+
+// Made once: a number format is costly to build, and a long list shows many prices.
+const smallEuro: Record<Lang, Intl.NumberFormat> = {
+  de: smallEuroFormat('de-DE'),
+  en: smallEuroFormat('en-GB'),
+};
+
+function smallEuroFormat(locale: string): Intl.NumberFormat {
+  return new Intl.NumberFormat(locale, {
     style: 'currency',
     currency: 'EUR',
     minimumFractionDigits: 2,
     maximumFractionDigits: 3,
   });
-  return format.format(amount);
+}
+
+/** Whether a model has both prices. */
+export function hasPrices<
+  T extends { readonly inEur?: number | null; readonly outEur?: number | null },
+>(model: T): model is T & { readonly inEur: number; readonly outEur: number } {
+  return typeof model.inEur === 'number' && typeof model.outEur === 'number';
 }
 
 /** Both prices of a model, or null when one of them is missing. */
@@ -25,7 +41,7 @@ export function modelPrices(
   model: { readonly inEur?: number | null; readonly outEur?: number | null },
   lang: Lang,
 ): { input: string; output: string } | null {
-  if (typeof model.inEur !== 'number' || typeof model.outEur !== 'number') return null;
+  if (!hasPrices(model)) return null;
   return {
     input: formatModelPrice(model.inEur, lang),
     output: formatModelPrice(model.outEur, lang),
@@ -161,12 +177,25 @@ export function warning(
 /** Search is offered above this many items. */
 export const SEARCH_FROM = 9;
 
+/**
+ * A search over `items` by name or identifier (query trimmed, any case). The lower-cased text of
+ * every item is made once here, so each keystroke only compares strings.
+ */
+export function modelSearch<T extends { readonly id: string; readonly name: string }>(
+  items: readonly T[],
+): (query: string) => readonly T[] {
+  const texts = items.map((i) => `${i.name.toLowerCase()}\n${i.id.toLowerCase()}`);
+  return (query) => {
+    const q = query.trim().toLowerCase();
+    if (!q) return items;
+    return items.filter((_, n) => texts[n].includes(q));
+  };
+}
+
 /** The items whose name or identifier contains the query (trimmed, any case). */
 export function filterModels<T extends { readonly id: string; readonly name: string }>(
   items: readonly T[],
   query: string,
 ): readonly T[] {
-  const q = query.trim().toLowerCase();
-  if (!q) return items;
-  return items.filter((i) => i.name.toLowerCase().includes(q) || i.id.toLowerCase().includes(q));
+  return modelSearch(items)(query);
 }

@@ -148,3 +148,39 @@ it('searches, says when nothing matches, shows prices in columns and a loading s
   );
   expect(screen.getByRole('status').textContent).toContain('Lädt die Modelle …');
 });
+
+it('in a long list the keyboard reaches models not yet drawn, and each says its place in the whole list', async () => {
+  workspace({});
+  const items = Array.from({ length: 2000 }, (_, i) => ({ id: `custom/m${i}`, name: `m${i}` }));
+  const { useState } = await import('preact/hooks');
+  function Chooser() {
+    const [chosen, setChosen] = useState('custom/m0');
+    return (
+      <ModelList items={items} chosen={chosen} label="Liste" locked={false} onChoose={setChosen} />
+    );
+  }
+  const { container } = render(<Chooser />);
+  // Queried by selector: role queries over a long list are slow enough to time out under load.
+  const radios = () =>
+    Array.from(container.querySelectorAll<HTMLInputElement>('input[type=radio]'));
+  const radio = (name: string) => radios().find((r) => r.value === `custom/${name}`);
+  expect(radios().length).toBeLessThan(100);
+  expect(radio('m1997')).toBeUndefined();
+  radio('m0')?.focus();
+  fireEvent.keyDown(document.activeElement as Element, { key: 'End' });
+  expect(document.activeElement?.getAttribute('aria-posinset')).toBe('2000');
+  fireEvent.keyDown(document.activeElement as Element, { key: 'ArrowUp' });
+  fireEvent.keyDown(document.activeElement as Element, { key: 'ArrowUp' });
+  const reached = radio('m1997');
+  expect(document.activeElement).toBe(reached);
+  expect(reached?.checked).toBe(true);
+  expect(reached?.getAttribute('aria-setsize')).toBe('2000');
+  expect(reached?.getAttribute('aria-posinset')).toBe('1998');
+  // Jumping to the end drew the rows there, not every row on the way.
+  expect(radios().length).toBeLessThan(100);
+  fireEvent.keyDown(document.activeElement as Element, { key: 'Home' });
+  expect(document.activeElement).toBe(radio('m0'));
+  // A search counts only its matches.
+  fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'm199' } });
+  expect(radios().map((r) => r.getAttribute('aria-setsize'))).toEqual(Array(11).fill('11'));
+});
