@@ -1,6 +1,5 @@
 // A bot's follow-ups in the chat's details panel: the first three, loaded at once, hidden
 // while there are none; the bot screen lists them all.
-import { useEffect } from 'preact/hooks';
 import { formatDateTime } from '../../../core/format';
 import { useSelect } from '../../../core/store';
 import { useTranslate } from '../../../core/text';
@@ -8,6 +7,7 @@ import { IconButton } from '../../../core/ui';
 import { CloseIcon } from '../../../core/ui/icons';
 import { AppLink } from '../AppLink';
 import { loadFollowups, removeFollowup } from './memory-store';
+import { useBotList } from './use-bot-list';
 import './memory.css';
 
 const SHOWN = 3;
@@ -23,9 +23,7 @@ export function FollowupsBlock({ botId }: { botId: string }) {
   const lang = useSelect((s) => s.lang);
   const list = useSelect((s) => s.followups.get(botId));
 
-  useEffect(() => {
-    void loadFollowups(botId);
-  }, [botId]);
+  useBotList(botId, list !== undefined, loadFollowups, true);
 
   if (!list || list.length === 0) return null;
   return (

@@ -1,6 +1,5 @@
 // The follow-ups a bot set itself, for the bot screen's Overview tab: each with its due
 // time and chat, and a button that removes it.
-import { useEffect } from 'preact/hooks';
 import { formatDateTime } from '../../../core/format';
 import { findById, useSelect } from '../../../core/store';
 import { useTranslate } from '../../../core/text';
@@ -8,6 +7,7 @@ import { IconButton, Section } from '../../../core/ui';
 import { CloseIcon } from '../../../core/ui/icons';
 import { followupWhere } from './memory-model';
 import { loadFollowups, removeFollowup } from './memory-store';
+import { useBotList } from './use-bot-list';
 import './memory.css';
 
 const texts = {
@@ -23,9 +23,7 @@ export function FollowupsList({ botId }: { botId: string }) {
   const name = useSelect((s) => findById(s.bots, botId)?.name ?? '');
   const list = useSelect((s) => s.followups.get(botId));
 
-  useEffect(() => {
-    void loadFollowups(botId);
-  }, [botId]);
+  useBotList(botId, list !== undefined, loadFollowups, true);
 
   return (
     <Section title={t(texts.title)}>

@@ -1,6 +1,6 @@
 // The bot screen's Memory tab: a form to have the bot keep something, then the team's and
 // my own memories, each with a button that makes the bot forget it.
-import { useEffect, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import { formatRelative } from '../../../core/format';
 import { linkClick } from '../../../core/frame/nav';
 import { findById, useSelect } from '../../../core/store';
@@ -9,6 +9,7 @@ import { useTranslate } from '../../../core/text';
 import { Button, Field, IconButton, Section, Segmented, TextInput } from '../../../core/ui';
 import { CheckIcon, CloseIcon } from '../../../core/ui/icons';
 import { addMemory, forgetMemory, loadMemories } from './memory-store';
+import { useBotList } from './use-bot-list';
 import { mayRemember, memorySource, splitMemories } from './memory-model';
 import './memory.css';
 
@@ -124,10 +125,7 @@ export function MemoryTab({ botId }: { botId: string }) {
   const [audience, setAudience] = useState<Audience>('team');
   const [adding, setAdding] = useState(false);
 
-  useEffect(() => {
-    if (!list) void loadMemories(botId);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [botId]);
+  useBotList(botId, list !== undefined, loadMemories, false);
 
   const n = named(name);
   const submit = async () => {

@@ -95,6 +95,17 @@ describe('memory tab', () => {
     expect(paths()).toEqual(['GET /api/bots/b1/memories']);
   });
 
+  it('loads again when a new workspace snapshot drops the list it showed', async () => {
+    service.on('GET', '/api/bots/b1/memories', { body: { memories: [memory('m1', 'Erstes')] } });
+    render(<m.MemoryTab botId="b1" />);
+    await screen.findByText('Erstes');
+    service.on('GET', '/api/bots/b1/memories', { body: { memories: [memory('m2', 'Neues')] } });
+    // What a bootstrap after a gap in the events does to lists loaded on demand.
+    m.store.update(() => ({ memories: new Map() }));
+    await screen.findByText('Neues');
+    expect(paths()).toEqual(['GET /api/bots/b1/memories', 'GET /api/bots/b1/memories']);
+  });
+
   it('needs two characters, keeps the text when the memory is full', async () => {
     service.on('GET', '/api/bots/b1/memories', { body: { memories: [] } });
     service.on('POST', '/api/bots/b1/memories', {
