@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { update } from '../core/store';
 import type { Bot, Call, Computer, Routine, State } from '../core/store/types';
 import { testBot, testChat, testPerson, testWorkspace } from '../core/testing/fixtures';
-import { mountedRows } from '../core/ui';
+import { mountedRows, WINDOW_MARGIN } from '../core/ui';
 import { BotsScreen } from './bots/BotsScreen';
 import { RoutinesScreen } from './bots/routines/RoutinesScreen';
 import { ComputersScreen } from './computers/ComputersScreen';
@@ -175,6 +175,28 @@ describe.each(cases)('the $name list', (c) => {
       .querySelector<HTMLElement>('a, button')!
       .focus();
     await waitFor(() => expect(places()).toContain(COUNT - 5));
+  }, 30000);
+
+  it('a jump to the last row mounts the rows there, not every row on the way', async () => {
+    const { list, rows, places, row } = open(c);
+    // The first row, the window around the last one, and the last row itself.
+    const window = 1 + WINDOW_MARGIN + 1;
+    let most = 0;
+    const observer = new MutationObserver(() => {
+      most = Math.max(most, rows().length);
+    });
+    observer.observe(list, { childList: true });
+    row(COUNT - 1)!
+      .querySelector<HTMLElement>('a, button')!
+      .focus();
+    await waitFor(() => expect(places()).toContain(COUNT - WINDOW_MARGIN));
+    observer.disconnect();
+    expect(most).toBeGreaterThan(0);
+    expect(most).toBeLessThanOrEqual(window);
+    expect(places()).toEqual([1, ...numbers.slice(-WINDOW_MARGIN - 1).map((i) => i + 1)]);
+    expect(document.activeElement?.closest('[aria-posinset]')?.getAttribute('aria-posinset')).toBe(
+      String(COUNT),
+    );
   }, 30000);
 });
 

@@ -5,10 +5,11 @@
 // on every scroll. Rows whose height differs a little from the expected one are measured then:
 // the pitch becomes the mounted rows' average, so the spaces left for the others stay close.
 // The first and the last row stay mounted, so Tab and Shift+Tab enter the list at its real
-// ends; focus moving onto a row brings its neighbours in before the next key press. The row the
-// person last touched or focused stays mounted wherever the list scrolls, so a menu or dialog
-// it opened is never torn down under them. Each row says its place in the whole list
-// (aria-setsize, aria-posinset), so a screen reader hears the real length.
+// ends; focus moving onto a row brings its neighbours in before the next key press, and a jump
+// to a far row mounts the rows there, not the ones on the way. The row the person last touched
+// or focused stays mounted wherever the list scrolls, so a menu or dialog it opened is never
+// torn down under them. Each row says its place in the whole list (aria-setsize,
+// aria-posinset), so a screen reader hears the real length.
 import type { ComponentChildren, JSX, Ref } from 'preact';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
@@ -54,6 +55,23 @@ export function rangeAround(
     start: Math.max(0, Math.min(range.start, index - margin)),
     end: Math.min(count, Math.max(range.end, index + margin + 1)),
   };
+}
+
+/**
+ * The range once row `index` has taken the focus. Near the mounted rows it grows, so the row's
+ * neighbours are there for the next key press. A jump further away (Home, End, a page, a typed
+ * letter, Shift+Tab from below the list) moves it to the row's own window instead: growing would
+ * mount every row in between, and the scroll that brings the row into view measures the real
+ * range anyway.
+ */
+export function rangeOnFocus(
+  range: ListRange,
+  count: number,
+  index: number,
+  margin: number = WINDOW_MARGIN,
+): ListRange {
+  const near = index >= range.start - margin && index < range.end + margin;
+  return rangeAround(near ? range : { start: index, end: index + 1 }, count, index, margin);
 }
 
 /**
@@ -239,7 +257,7 @@ export function useListWindow(
       if (index === null) return;
       keep(index);
       const { count: n, range: current } = latest.current;
-      const next = rangeAround(current, n, index);
+      const next = rangeOnFocus(current, n, index);
       if (next.start !== current.start || next.end !== current.end) setRange(next);
     },
     [keep],

@@ -4,7 +4,7 @@
 import type { JSX } from 'preact';
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 import { TextInput } from '../../../core/ui';
-import { mountedRows, useListWindow, WINDOW_MARGIN } from '../../../core/ui/windowed';
+import { mountedRows, useListWindow } from '../../../core/ui/windowed';
 import { useSelect } from '../../../core/store/use-select';
 import { textIn } from '../../../core/text/bilingual';
 import { hasPrices, modelPrices, modelSearch, SEARCH_FROM } from './model-choice';
@@ -101,16 +101,6 @@ export function ModelList(props: {
     [locked, shown, onChoose, win.pitch],
   );
 
-  // Focus near the mounted rows grows them as usual. A far jump (End, Home) must not: growing
-  // would mount every row in between. The chosen row is mounted anyway, and the scroll that
-  // brings it into view moves the window there.
-  const onFocusIn = (event: FocusEvent) => {
-    const row = (event.target as HTMLElement).closest<HTMLElement>('[data-row-index]');
-    const index = Number(row?.dataset.rowIndex);
-    const { start, end } = win.range;
-    if (index >= start - WINDOW_MARGIN && index < end + WINDOW_MARGIN) win.onFocusIn(event);
-  };
-
   if (items === null) {
     return (
       <div class="mp-list__state" role="status">
@@ -199,7 +189,7 @@ export function ModelList(props: {
           <div
             ref={win.ref}
             class="mp-list__rows"
-            onFocusIn={onFocusIn}
+            onFocusIn={win.onFocusIn}
             onPointerDown={win.onPointerDown}
           >
             {rows}
