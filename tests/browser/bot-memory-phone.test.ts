@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
+import type { Account, TestCloud } from '../support/cloud';
 import {
   latestUserText,
   startFakeModel,
@@ -17,7 +17,7 @@ import {
   type ScriptedTurn,
 } from '../support/fake-model';
 import { botRecord } from '../support/records';
-import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+import { openSignedIn, repoRoot, startCloud, type BrowserSession } from './harness';
 
 const KEY = 'sk-ant-memory-e2e-1';
 const KEPT = 'Rechnungen gehen immer an buchhaltung@example.org';
@@ -70,21 +70,8 @@ afterEach(async () => {
   while (sessions.length) await sessions.pop()?.close();
 });
 
-async function open(path: string, theme: 'light' | 'dark' = 'light'): Promise<Page> {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, olga.token);
-  await session.context.addInitScript(
-    ([workspaceId, chosen]) => {
-      localStorage.setItem('murra.workspace', workspaceId);
-      localStorage.setItem('murra.theme', chosen);
-    },
-    [olga.workspaceId, theme] as const,
-  );
-  await session.page.goto(CLOUD_URL + path);
-  await session.page.locator('.m-page').first().waitFor({ timeout: 20000 });
-  return session.page;
-}
+const open = (path: string, theme: 'light' | 'dark' = 'light'): Promise<Page> =>
+  openSignedIn(sessions, olga, path, { theme });
 
 async function shoot(page: Page, name: string): Promise<void> {
   mkdirSync(shots, { recursive: true });

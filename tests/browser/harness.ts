@@ -116,6 +116,38 @@ export async function presetSession(context: BrowserContext, token: string): Pro
   }, token);
 }
 
+/** How a signed-in page opens: its colour theme and its viewport, when not the defaults. */
+export interface SignedInOptions {
+  readonly theme?: 'light' | 'dark';
+  readonly viewport?: { width: number; height: number };
+}
+
+/**
+ * A new Chromium signed in as `who`, in `who`'s workspace, showing `path` of the cloud's front
+ * end once its page frame is drawn. The session joins `sessions`, for the suite to close.
+ */
+export async function openSignedIn(
+  sessions: BrowserSession[],
+  who: { token: string; workspaceId: string },
+  path: string,
+  options: SignedInOptions = {},
+): Promise<Page> {
+  const session = await openBrowser();
+  sessions.push(session);
+  await presetSession(session.context, who.token);
+  await session.context.addInitScript(
+    ([workspaceId, theme]) => {
+      localStorage.setItem('murra.workspace', workspaceId);
+      if (theme) localStorage.setItem('murra.theme', theme);
+    },
+    [who.workspaceId, options.theme ?? null] as const,
+  );
+  if (options.viewport) await session.page.setViewportSize(options.viewport);
+  await session.page.goto(CLOUD_URL + path);
+  await session.page.locator('.m-page').first().waitFor({ timeout: 30000 });
+  return session.page;
+}
+
 const TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',

@@ -4,10 +4,10 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
+import type { Account, TestCloud } from '../support/cloud';
 import { startFakeModel, toolResults, type FakeModelServer } from '../support/fake-model';
 import { startRunner, type RunnerProcess } from '../support/runner';
-import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+import { openSignedIn, repoRoot, startCloud, type BrowserSession } from './harness';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
@@ -62,16 +62,7 @@ describe('a vault value in a command', () => {
     });
     expect(entry.status).toBe(201);
 
-    const session = await openBrowser();
-    sessions.push(session);
-    await presetSession(session.context, ada.token);
-    await session.context.addInitScript(
-      (id) => localStorage.setItem('murra.workspace', id),
-      ada.workspaceId,
-    );
-    const page = session.page;
-    await page.goto(`${CLOUD_URL}/bots/${botId}#computer`);
-    await page.locator('.m-page').first().waitFor({ timeout: 20000 });
+    const page = await openSignedIn(sessions, ada, `/bots/${botId}#computer`);
     await page.getByText('TOKEN', { exact: true }).waitFor();
     const terminal = page.getByRole('log', { name: 'Terminal von Kiste' });
     await terminal.getByText(/^Bereit\./).waitFor({ timeout: 30000 });

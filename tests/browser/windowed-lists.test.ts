@@ -7,7 +7,8 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { testBot } from '../../web/core/testing/fixtures';
 import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
 import { computerRecord } from '../support/records';
-import { openBrowser, presetSession, startCloud, type BrowserSession } from './harness';
+import { WINDOW_MARGIN } from '../../web/core/ui/windowed';
+import { openSignedIn, startCloud, type BrowserSession } from './harness';
 
 const BOTS = 90;
 const CHATS = 400;
@@ -74,16 +75,7 @@ afterEach(async () => {
 });
 
 async function open(path: string, heading: string): Promise<Page> {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, ada.token);
-  await session.context.addInitScript(
-    (id) => localStorage.setItem('murra.workspace', id),
-    ada.workspaceId,
-  );
-  const page = session.page;
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(CLOUD_URL + path);
+  const page = await openSignedIn(sessions, ada, path, { viewport: { width: 1280, height: 800 } });
   await page.getByRole('heading', { name: heading, level: 1 }).waitFor({ timeout: 20000 });
   return page;
 }
@@ -155,6 +147,55 @@ describe('keyboard, palette and open dialogs in long lists', () => {
     expect(focused.place).toBe(mounted + 1);
     expect(focused.text).toContain('Gruppe');
     expect(focused.inView).toBe(true);
+  });
+
+  it('Shift+Tab from below a long list lands on its last row and mounts only the rows there', async () => {
+    const page = await open('/chats', 'Chats');
+    const groups = page.getByRole('list', { name: 'Gruppen' });
+    const direct = page.getByRole('list', { name: 'Direkt' });
+    await groups.locator(`[aria-posinset="${CHATS}"]`).waitFor({ state: 'attached' });
+    // Every commit to the list's rows is seen, so the frame of the jump counts too.
+    const bound = await groups.evaluate((list, margin) => {
+      const area = list.closest('[data-scroll-area]') as HTMLElement;
+      const [first, second] = Array.from(list.children).slice(0, 2);
+      const pitch = second.getBoundingClientRect().top - first.getBoundingClientRect().top;
+      const watch = { most: 0 };
+      Object.assign(window, { listWatch: watch });
+      new MutationObserver(() => {
+        watch.most = Math.max(watch.most, list.querySelectorAll('[role="listitem"]').length);
+      }).observe(list, { childList: true });
+      // The rows in view with the margins around them, and the first, last and focused row.
+      return Math.ceil(area.clientHeight / pitch) + 2 * margin + 3;
+    }, WINDOW_MARGIN);
+    // The focus sits on the row below the list while the view still shows the list's top.
+    await direct
+      .getByRole('listitem')
+      .first()
+      .locator('a, button')
+      .first()
+      .evaluate((el: HTMLElement) => el.focus({ preventScroll: true }));
+    expect(await groups.locator(`[aria-posinset="${CHATS - 1}"]`).count()).toBe(0);
+    await page.keyboard.press('Shift+Tab');
+    const before = groups.locator(`[aria-posinset="${CHATS - 1}"]`);
+    await before.waitFor({ state: 'visible' });
+    const focused = await page.evaluate(() => {
+      const row = document.activeElement?.closest('[aria-posinset]');
+      const box = document.activeElement?.getBoundingClientRect();
+      return {
+        place: Number(row?.getAttribute('aria-posinset')),
+        inView: !!box && box.top >= 0 && box.bottom <= window.innerHeight,
+      };
+    });
+    expect(focused).toEqual({ place: CHATS, inView: true });
+    const most = await page.evaluate(
+      () => (window as unknown as { listWatch: { most: number } }).listWatch.most,
+    );
+    expect(most).toBeGreaterThan(0);
+    expect(most).toBeLessThanOrEqual(bound);
+    expect(await groups.getByRole('listitem').count()).toBeLessThanOrEqual(bound);
+    expect(await groups.getByRole('listitem').first().getAttribute('aria-setsize')).toBe(
+      String(CHATS),
+    );
   });
 
   it('the palette finds a chat far below what is mounted and opens it', async () => {
