@@ -258,6 +258,16 @@ describe('the remote browser in the app', { timeout: 240000 }, () => {
     mkdirSync(shots, { recursive: true });
     await mine.screenshot({ path: join(shots, 'remote-browser-in-control-light.png') });
     await bobPage.screenshot({ path: join(shots, 'remote-browser-watched-light.png') });
+    // The same views in the dark theme: the app follows the system's choice as it changes.
+    for (const page of [adaPage, bobPage]) {
+      await page.emulateMedia({ colorScheme: 'dark' });
+      await expect
+        .poll(() => page.evaluate(() => document.documentElement.dataset.theme))
+        .toBe('dark');
+    }
+    await mine.screenshot({ path: join(shots, 'remote-browser-in-control-dark.png') });
+    await bobPage.screenshot({ path: join(shots, 'remote-browser-watched-dark.png') });
+    for (const page of [adaPage, bobPage]) await page.emulateMedia({ colorScheme: 'light' });
 
     // Handing back: the waiting bot goes on, both views follow it, Ada may take over again.
     await handBack.click();

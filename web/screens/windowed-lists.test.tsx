@@ -180,7 +180,7 @@ describe.each(cases)('the $name list', (c) => {
   it('a jump to the last row mounts the rows there, not every row on the way', async () => {
     const { list, rows, places, row } = open(c);
     // The first row, the window around the last one, and the last row itself.
-    const window = 1 + WINDOW_MARGIN + 1;
+    const jumpWindow = 1 + WINDOW_MARGIN + 1;
     let most = 0;
     const observer = new MutationObserver(() => {
       most = Math.max(most, rows().length);
@@ -192,7 +192,7 @@ describe.each(cases)('the $name list', (c) => {
     await waitFor(() => expect(places()).toContain(COUNT - WINDOW_MARGIN));
     observer.disconnect();
     expect(most).toBeGreaterThan(0);
-    expect(most).toBeLessThanOrEqual(window);
+    expect(most).toBeLessThanOrEqual(jumpWindow);
     expect(places()).toEqual([1, ...numbers.slice(-WINDOW_MARGIN - 1).map((i) => i + 1)]);
     expect(document.activeElement?.closest('[aria-posinset]')?.getAttribute('aria-posinset')).toBe(
       String(COUNT),
