@@ -164,8 +164,9 @@ describe('keyboard, palette and open dialogs in long lists', () => {
       new MutationObserver(() => {
         watch.most = Math.max(watch.most, list.querySelectorAll('[role="listitem"]').length);
       }).observe(list, { childList: true });
-      // The rows in view with the margins around them, and the first, last and focused row.
-      return Math.ceil(area.clientHeight / pitch) + 2 * margin + 3;
+      // The rows in view (the list may take a pitch up to half a pixel off the real one) with
+      // the margins around them, and the first, last and focused row.
+      return Math.ceil(area.clientHeight / (pitch - 1)) + 2 * margin + 3;
     }, WINDOW_MARGIN);
     // The focus sits on the row below the list while the view still shows the list's top.
     await direct
