@@ -120,6 +120,8 @@ export async function presetSession(context: BrowserContext, token: string): Pro
 export interface SignedInOptions {
   readonly theme?: 'light' | 'dark';
   readonly viewport?: { width: number; height: number };
+  /** Runs in the page before any page script, on every load. */
+  readonly initScript?: () => void;
 }
 
 /**
@@ -142,6 +144,7 @@ export async function openSignedIn(
     },
     [who.workspaceId, options.theme ?? null] as const,
   );
+  if (options.initScript) await session.context.addInitScript(options.initScript);
   if (options.viewport) await session.page.setViewportSize(options.viewport);
   await session.page.goto(CLOUD_URL + path);
   await session.page.locator('.m-page').first().waitFor({ timeout: 30000 });

@@ -8,7 +8,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { CLOUD_PORT, CLOUD_URL, TestCloud, type Account } from '../support/cloud';
+import { CLOUD_PORT, TestCloud, type Account } from '../support/cloud';
 import type { EventStream } from '../support/event-stream';
 import {
   startFakeModel,
@@ -18,7 +18,7 @@ import {
 } from '../support/fake-model';
 import { startRunner, type RunnerProcess } from '../support/runner';
 import { FIELD_CENTRE, startTestPages, type TestPages } from '../support/test-page';
-import { openBrowser, presetSession, repoRoot, webDist, type BrowserSession } from './harness';
+import { openSignedIn, repoRoot, webDist, type BrowserSession } from './harness';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
@@ -88,19 +88,8 @@ const livePictures = (page: Page) =>
   page.evaluate(() => (window as unknown as { livePictures: () => number }).livePictures());
 
 /** A Chromium signed in as `who`, in the workspace of the accounts above, at `path`. */
-async function signedIn(who: Account, path: string): Promise<Page> {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, who.token);
-  await session.context.addInitScript(
-    (id) => localStorage.setItem('murra.workspace', id),
-    who.workspaceId,
-  );
-  await session.context.addInitScript(countLivePictures);
-  await session.page.goto(`${CLOUD_URL}${path}`);
-  await session.page.locator('.m-page').first().waitFor({ timeout: 30000 });
-  return session.page;
-}
+const signedIn = (who: Account, path: string): Promise<Page> =>
+  openSignedIn(sessions, who, path, { initScript: countLivePictures });
 
 /** The bot's next reply opens `url` in the computer's browser, then says "Fertig.". */
 function scriptOpening(url: string): void {
