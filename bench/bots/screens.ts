@@ -7,10 +7,12 @@ import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { openBrowser, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
 import { cpus, loadavg } from 'node:os';
+import { median, report } from '../support/table';
+import { profiled } from './profile';
 
 const BOTS = 100;
 const MODELS = 2000;
-const RUNS = 5;
+const RUNS = 7;
 
 const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
 const colors = ['#6f95ff', '#3fcf8a', '#f2a13a', '#b394ff', '#ff8fb1', '#4fd1e8'];
@@ -29,23 +31,77 @@ async function seed(cloud: TestCloud, workspaceId: string, me: string): Promise<
   await cloud.records(workspaceId, 'bot', bots);
 }
 
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const fmt = (ms: number) => `${ms.toFixed(1)} ms`;
+const ms = (value: number) => `${value.toFixed(1)} ms`;
+const spread = (values: number[]) =>
+  `[median of ${values.length}; min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))}]`;
 
-/** In the page: goes to `path` inside the app and times until `selector` shows, then paints. */
+/**
+ * In the page: goes to `path` inside the app and times until `selector` is in the document and
+ * the frame holding it has been painted.
+ */
 const timeRoute = (path: string, selector: string) => `
   new Promise((done) => {
+    const painted = (start) =>
+      requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
     const start = performance.now();
+    if (document.querySelector(${JSON.stringify(selector)})) throw new Error('already shown');
+    const watch = new MutationObserver(() => {
+      if (!document.querySelector(${JSON.stringify(selector)})) return;
+      watch.disconnect();
+      painted(start);
+    });
+    watch.observe(document, { childList: true, subtree: true });
     history.pushState(null, '', ${JSON.stringify(path)});
     dispatchEvent(new Event('murra:navigate'));
+  })`;
+
+/** In the page: goes to `path` and waits until the new screen shows `selector`. */
+const visit = ({ path, selector }: { path: string; selector: string }) =>
+  new Promise<void>((done) => {
+    if (location.pathname === path && document.querySelector(selector)) return done();
+    const old = document.querySelector('#main .m-page, #main .home');
+    history.pushState(null, '', path);
+    dispatchEvent(new Event('murra:navigate'));
     const check = () => {
-      if (document.querySelector(${JSON.stringify(selector)}))
-        requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+      const shown = document.querySelector(selector);
+      if (shown && !old?.contains(shown)) done();
       else requestAnimationFrame(check);
     };
     check();
-  })`;
+  });
+
+/** In the page: the screen shown now, as markup. */
+const screenMarkup = () => document.querySelector('#main .m-page')?.outerHTML ?? '';
+
+const HOME = '#main .m-page, #main .home';
+
+/**
+ * The floor of a screen's first render: the same markup, with the same style sheets, put in
+ * the page at once in place of the screen shown, until painted. It is what the screen draws
+ * without any of the work of deciding what to draw.
+ */
+const timeStatic = (markup: string) =>
+  new Promise<number>((done) => {
+    const main = document.getElementById('main') as HTMLElement;
+    const shown = Array.from(main.children) as HTMLElement[];
+    const displays = shown.map((el) => el.style.display);
+    const start = performance.now();
+    for (const el of shown) el.style.display = 'none';
+    const holder = document.createElement('div');
+    holder.style.display = 'contents';
+    holder.innerHTML = markup;
+    main.append(holder);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        const elapsed = performance.now() - start;
+        holder.remove();
+        shown.forEach((el, i) => (el.style.display = displays[i]));
+        done(elapsed);
+      }, 0),
+    );
+  });
+
+const PROFILE = process.env.MURRA_BENCH_PROFILE === '1';
 
 async function main(): Promise<void> {
   // Figures from a busy machine mean little: say how busy it was.
@@ -78,13 +134,43 @@ async function main(): Promise<void> {
     await page.goto(`${CLOUD_URL}/`);
     await page.locator('.mf').first().waitFor({ timeout: 30000 });
 
-    // The bots screen: first render (the first visit loads its code and is left out).
-    const renders: number[] = [];
-    for (let run = 0; run < RUNS + 1; run++) {
-      await page.evaluate(timeRoute('/', '.home, .m-page'));
-      const ms = await page.evaluate<number>(timeRoute('/bots', '.bots-table tbody tr'));
-      if (run > 0) renders.push(ms);
-    }
+    // The bots screen: first render, each run beside its floor (the first visit loads its
+    // code and is left out; the order of the two alternates so neither always goes first).
+    const firstRender = async (path: string, from: string, selector: string) => {
+      const back = () =>
+        page.evaluate(visit, { path: from, selector: from === '/' ? HOME : '#main .m-page' });
+      const figures: number[] = [];
+      const floors: number[] = [];
+      for (let run = 0; run < RUNS + 1; run++) {
+        await back();
+        const figureFirst = run % 2 === 0;
+        let markup = '';
+        const figure = async () => {
+          const ms = await page.evaluate<number>(timeRoute(path, selector));
+          markup = await page.evaluate(screenMarkup);
+          await back();
+          if (run > 0) figures.push(ms);
+        };
+        if (figureFirst) await figure();
+        if (!markup) {
+          await page.evaluate(timeRoute(path, selector));
+          markup = await page.evaluate(screenMarkup);
+          await back();
+        }
+        const floor = await page.evaluate(timeStatic, markup);
+        if (run > 0) floors.push(floor);
+        if (!figureFirst) await figure();
+      }
+      if (PROFILE) {
+        await profiled(page, `${path} first render`, () =>
+          page.evaluate<number>(timeRoute(path, selector)),
+        );
+        await back();
+      }
+      return { figures, floors };
+    };
+    const bots = await firstRender('/bots', '/', '.bots-table tbody tr');
+    await page.evaluate(visit, { path: '/bots', selector: '.bots-table tbody tr' });
     const cards = await page.locator('.bots-card').count();
     // Frames while all rings animate: gaps between animation frames over 3 s.
     const frames = await page.evaluate(
@@ -106,24 +192,30 @@ async function main(): Promise<void> {
           requestAnimationFrame(tick);
         }),
     );
-    console.log(
-      `bots screen with ${cards} bots: first render ${fmt(median(renders))} ` +
-        `(median of ${RUNS}; min ${fmt(Math.min(...renders))}, max ${fmt(Math.max(...renders))}) (goal < 150 ms)`,
-    );
-    console.log(
-      `bots screen, all rings animating for 3 s: ${frames.dropped} frames dropped of ` +
-        `${frames.frames}, longest gap ${fmt(frames.longest)} (goal: none dropped)`,
-    );
+    report({
+      name: `bots screen with ${BOTS} bots (${cards} cards mounted): first render`,
+      figure: ms(median(bots.figures)),
+      goal: '< 150 ms',
+      floor: ms(median(bots.floors)),
+      note: `${spread(bots.figures)} [floor: the same markup put in the page at once]`,
+    });
+    report({
+      name: 'bots screen, all rings animating for 3 s: frames dropped',
+      figure: `${frames.dropped} of ${frames.frames}`,
+      goal: 'none dropped',
+      note: `[longest gap ${ms(frames.longest)}]`,
+    });
 
     // The model list of the own server's 2,000 models on the new-bot screen.
-    const shows: number[] = [];
-    for (let run = 0; run < RUNS + 1; run++) {
-      await page.evaluate(timeRoute('/bots', '.bots-table'));
-      const ms = await page.evaluate<number>(
-        timeRoute('/bots/new', 'input[type="radio"][value="orvex/bench/model-1999"]'),
-      );
-      if (run > 0) shows.push(ms);
-    }
+    const models = await firstRender(
+      '/bots/new',
+      '/bots',
+      'input[type="radio"][value="orvex/bench/model-1999"]',
+    );
+    await page.evaluate(visit, {
+      path: '/bots/new',
+      selector: 'input[type="radio"][value="orvex/bench/model-1999"]',
+    });
     const search = page.getByLabel('Modell suchen');
     await search.waitFor();
     const keystrokes = await search.evaluate(async (input: HTMLInputElement) => {
@@ -147,13 +239,19 @@ async function main(): Promise<void> {
       }
       return times;
     });
-    console.log(
-      `model list of ${MODELS} models: shown in ${fmt(median(shows))} (median of ${RUNS}) (goal < 150 ms)`,
-    );
-    console.log(
-      `model search, ${keystrokes.length} keystrokes: median ${fmt(median(keystrokes))}, ` +
-        `max ${fmt(Math.max(...keystrokes))} until painted (goal < 16 ms)`,
-    );
+    report({
+      name: `model list of ${MODELS} models on the new-bot screen: shown`,
+      figure: ms(median(models.figures)),
+      goal: '< 150 ms',
+      floor: ms(median(models.floors)),
+      note: `${spread(models.figures)} [floor: the same markup put in the page at once]`,
+    });
+    report({
+      name: `model search, ${keystrokes.length} keystrokes: median until painted`,
+      figure: ms(median(keystrokes)),
+      goal: '< 16 ms',
+      note: `[max ${ms(Math.max(...keystrokes))}]`,
+    });
   } finally {
     await browser.close();
     await cloud.dispose();
