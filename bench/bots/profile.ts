@@ -45,8 +45,8 @@ const KINDS = [
 
 async function collectTrace(session: CDPSession): Promise<TraceEvent[]> {
   const events: TraceEvent[] = [];
-  session.on('Tracing.dataCollected', (data: { value: TraceEvent[] }) => {
-    events.push(...data.value);
+  session.on('Tracing.dataCollected', (data) => {
+    events.push(...(data.value as unknown as TraceEvent[]));
   });
   const done = new Promise<void>((resolve) =>
     session.once('Tracing.tracingComplete', () => resolve()),
@@ -100,12 +100,10 @@ export async function profiled<T>(page: Page, label: string, step: () => Promise
     });
     await session.send('Profiler.start');
     const result = await step();
-    const { profile } = (await session.send('Profiler.stop')) as unknown as {
-      profile: CpuProfile;
-    };
+    const { profile } = await session.send('Profiler.stop');
     const events = await collectTrace(session);
     console.log(`profile of ${label}: ${timelineSummary(events)}`);
-    console.log(functionSummary(profile, 15).join('\n'));
+    console.log(functionSummary(profile as CpuProfile, 15).join('\n'));
     return result;
   } finally {
     await session.detach();
