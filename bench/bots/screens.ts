@@ -218,26 +218,30 @@ async function main(): Promise<void> {
     });
     const search = page.getByLabel('Modell suchen');
     await search.waitFor();
+    // Each keystroke is timed until the next painted frame, beside the floor of that wait: the
+    // same event on a field nothing listens to, until painted.
     const keystrokes = await search.evaluate(async (input: HTMLInputElement) => {
       const times: number[] = [];
-      let typed = '';
-      for (const ch of 'model 19') {
-        typed += ch;
+      const floors: number[] = [];
+      const idle = document.createElement('input');
+      const painted = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      const type = async (field: HTMLInputElement, text: string) => {
         const start = performance.now();
-        input.value = typed;
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-        await new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        times.push(performance.now() - start);
+        field.value = text;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        await painted();
+        return performance.now() - start;
+      };
+      const word = 'model 19';
+      const steps = [
+        ...Array.from(word, (_, i) => word.slice(0, i + 1)),
+        ...Array.from(word, (_, i) => word.slice(0, word.length - 1 - i)),
+      ];
+      for (const text of steps) {
+        times.push(await type(input, text));
+        floors.push(await type(idle, text));
       }
-      for (let i = typed.length; i > 0; i--) {
-        typed = typed.slice(0, -1);
-        const start = performance.now();
-        input.value = typed;
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-        await new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        times.push(performance.now() - start);
-      }
-      return times;
+      return { times, floors };
     });
     report({
       name: `model list of ${MODELS} models on the new-bot screen: shown`,
@@ -247,10 +251,13 @@ async function main(): Promise<void> {
       note: `${spread(models.figures)} [floor: the same markup put in the page at once]`,
     });
     report({
-      name: `model search, ${keystrokes.length} keystrokes: median until painted`,
-      figure: ms(median(keystrokes)),
+      name: `model search, ${keystrokes.times.length} keystrokes: median until painted`,
+      figure: ms(median(keystrokes.times)),
       goal: '< 16 ms',
-      note: `[max ${ms(Math.max(...keystrokes))}]`,
+      floor: ms(median(keystrokes.floors)),
+      note:
+        `[max ${ms(Math.max(...keystrokes.times))}] ` +
+        '[floor: the same event on a field nothing listens to, until painted]',
     });
   } finally {
     await browser.close();
