@@ -12,7 +12,8 @@ import { profiled } from './profile';
 
 const BOTS = 100;
 const MODELS = 2000;
-const RUNS = 7;
+// More runs on a busy machine: MURRA_BENCH_RUNS.
+const RUNS = Number(process.env.MURRA_BENCH_RUNS) || 9;
 
 const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
 const colors = ['#6f95ff', '#3fcf8a', '#f2a13a', '#b394ff', '#ff8fb1', '#4fd1e8'];
@@ -36,21 +37,39 @@ const spread = (values: number[]) =>
   `[median of ${values.length}; min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))}]`;
 
 /**
- * In the page: goes to `path` inside the app and times until `selector` is in the document and
- * the frame holding it has been painted.
+ * In the page: goes to `path` inside the app and times until the screen stands: `selector` is
+ * in the document and the frame holding the last change to the document has been painted (a
+ * list that mounts more rows once laid out changes it again); a frame without changes after
+ * it says it was the last.
  */
 const timeRoute = (path: string, selector: string) => `
-  new Promise((done) => {
-    const painted = (start) =>
-      requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+  new Promise((done, fail) => {
     const start = performance.now();
     if (document.querySelector(${JSON.stringify(selector)})) throw new Error('already shown');
+    let shown = false;
+    let lastChange = start;
+    const frames = [];
     const watch = new MutationObserver(() => {
-      if (!document.querySelector(${JSON.stringify(selector)})) return;
-      watch.disconnect();
-      painted(start);
+      lastChange = performance.now();
+      if (shown || !document.querySelector(${JSON.stringify(selector)})) return;
+      shown = true;
+      settle();
     });
-    watch.observe(document, { childList: true, subtree: true });
+    const settle = () => {
+      const before = lastChange;
+      requestAnimationFrame(() => {
+        const drawn = performance.now();
+        setTimeout(() => {
+          frames.push({ drawn, painted: performance.now() });
+          if (lastChange !== before && frames.length < 30) return settle();
+          watch.disconnect();
+          const last = frames.find((f) => f.drawn > lastChange);
+          if (!last) fail(new Error('the screen never stood still'));
+          else done(last.painted - start);
+        }, 0);
+      });
+    };
+    watch.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
     history.pushState(null, '', ${JSON.stringify(path)});
     dispatchEvent(new Event('murra:navigate'));
   })`;
@@ -83,23 +102,22 @@ const HOME = '#main .m-page, #main .home';
 const timeStatic = (markup: string) =>
   new Promise<number>((done) => {
     const main = document.getElementById('main') as HTMLElement;
-    const shown = Array.from(main.children) as HTMLElement[];
-    const displays = shown.map((el) => el.style.display);
     const start = performance.now();
-    for (const el of shown) el.style.display = 'none';
+    for (const el of Array.from(main.children) as HTMLElement[]) el.classList.add('bench-away');
     const holder = document.createElement('div');
+    holder.className = 'bench-static';
     holder.style.display = 'contents';
     holder.innerHTML = markup;
     main.append(holder);
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        const elapsed = performance.now() - start;
-        holder.remove();
-        shown.forEach((el, i) => (el.style.display = displays[i]));
-        done(elapsed);
-      }, 0),
-    );
+    requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
   });
+
+/** In the page: takes the floor's markup away again and shows the screen it stood in for. */
+const clearStatic = () => {
+  document.querySelector('#main > .bench-static')?.remove();
+  for (const el of Array.from(document.querySelectorAll('#main > .bench-away')))
+    el.classList.remove('bench-away');
+};
 
 const PROFILE = process.env.MURRA_BENCH_PROFILE === '1';
 
@@ -131,6 +149,22 @@ async function main(): Promise<void> {
       route.fulfill({ json: { models: hosted } }),
     );
     page.on('pageerror', (e) => console.error('page error:', e.message));
+    await page
+      .addStyleTag({ content: '.bench-away { display: none !important; }' })
+      .catch(() => {});
+    // The page's main thread's processor time, which a busy machine inflates far less than the
+    // time on the clock: the browser counts it per thread.
+    const perf = await page.context().newCDPSession(page);
+    await perf.send('Performance.enable', { timeDomain: 'threadTicks' });
+    const threadMs = async () => {
+      const { metrics } = await perf.send('Performance.getMetrics');
+      return (metrics.find((m) => m.name === 'ThreadTime')?.value ?? NaN) * 1000;
+    };
+    const withThread = async (step: () => Promise<number>) => {
+      const before = await threadMs();
+      const wall = await step();
+      return { wall, cpu: (await threadMs()) - before };
+    };
     await page.goto(`${CLOUD_URL}/`);
     await page.locator('.mf').first().waitFor({ timeout: 30000 });
 
@@ -141,15 +175,20 @@ async function main(): Promise<void> {
         page.evaluate(visit, { path: from, selector: from === '/' ? HOME : '#main .m-page' });
       const figures: number[] = [];
       const floors: number[] = [];
+      const figureCpu: number[] = [];
+      const floorCpu: number[] = [];
       for (let run = 0; run < RUNS + 1; run++) {
         await back();
         const figureFirst = run % 2 === 0;
         let markup = '';
         const figure = async () => {
-          const ms = await page.evaluate<number>(timeRoute(path, selector));
+          const { wall, cpu } = await withThread(() =>
+            page.evaluate<number>(timeRoute(path, selector)),
+          );
           markup = await page.evaluate(screenMarkup);
           await back();
-          if (run > 0) figures.push(ms);
+          if (run > 0) figures.push(wall);
+          if (run > 0) figureCpu.push(cpu);
         };
         if (figureFirst) await figure();
         if (!markup) {
@@ -157,8 +196,10 @@ async function main(): Promise<void> {
           markup = await page.evaluate(screenMarkup);
           await back();
         }
-        const floor = await page.evaluate(timeStatic, markup);
-        if (run > 0) floors.push(floor);
+        const floor = await withThread(() => page.evaluate(timeStatic, markup));
+        await page.evaluate(clearStatic);
+        if (run > 0) floors.push(floor.wall);
+        if (run > 0) floorCpu.push(floor.cpu);
         if (!figureFirst) await figure();
       }
       if (PROFILE) {
@@ -167,7 +208,7 @@ async function main(): Promise<void> {
         );
         await back();
       }
-      return { figures, floors };
+      return { figures, floors, figureCpu, floorCpu };
     };
     const bots = await firstRender('/bots', '/', '.bots-table tbody tr');
     await page.evaluate(visit, { path: '/bots', selector: '.bots-table tbody tr' });
@@ -197,7 +238,13 @@ async function main(): Promise<void> {
       figure: ms(median(bots.figures)),
       goal: '< 150 ms',
       floor: ms(median(bots.floors)),
-      note: `${spread(bots.figures)} [floor: the same markup put in the page at once]`,
+      note: `${spread(bots.figures)} [until the frame with its last change is painted; floor: the same markup put in the page at once]`,
+    });
+    report({
+      name: `bots screen with ${BOTS} bots: first render, main thread busy`,
+      figure: ms(median(bots.figureCpu)),
+      floor: ms(median(bots.floorCpu)),
+      note: `${spread(bots.figureCpu)} [processor time of the page's main thread]`,
     });
     report({
       name: 'bots screen, all rings animating for 3 s: frames dropped',
@@ -248,7 +295,13 @@ async function main(): Promise<void> {
       figure: ms(median(models.figures)),
       goal: '< 150 ms',
       floor: ms(median(models.floors)),
-      note: `${spread(models.figures)} [floor: the same markup put in the page at once]`,
+      note: `${spread(models.figures)} [until the frame with its last change is painted; floor: the same markup put in the page at once]`,
+    });
+    report({
+      name: `model list of ${MODELS} models on the new-bot screen: shown, main thread busy`,
+      figure: ms(median(models.figureCpu)),
+      floor: ms(median(models.floorCpu)),
+      note: `${spread(models.figureCpu)} [processor time of the page's main thread]`,
     });
     report({
       name: `model search, ${keystrokes.times.length} keystrokes: median until painted`,
