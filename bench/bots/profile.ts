@@ -1,7 +1,10 @@
 // Where the time of one timed step in the page goes, for finding what to make faster: the
 // browser's own work by kind (script, style, layout, paint, garbage collection) from a
 // timeline trace, and the script functions with the most time of their own from a sampling
-// profile taken at the same time. Printed when the bench runs with MURRA_BENCH_PROFILE=1.
+// profile taken at the same time. Printed when the bench runs with MURRA_BENCH_PROFILE=1; the
+// profile is also saved for DevTools when MURRA_BENCH_PROFILE_DIR names a folder.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { CDPSession, Page } from 'playwright-core';
 
 interface TraceEvent {
@@ -104,6 +107,12 @@ export async function profiled<T>(page: Page, label: string, step: () => Promise
     const events = await collectTrace(session);
     console.log(`profile of ${label}: ${timelineSummary(events)}`);
     console.log(functionSummary(profile as CpuProfile, 15).join('\n'));
+    // The whole profile, for DevTools, when MURRA_BENCH_PROFILE_DIR names a folder.
+    const dir = process.env.MURRA_BENCH_PROFILE_DIR;
+    if (dir) {
+      const file = join(dir, `${label.replace(/[^a-z0-9]+/gi, '-')}.cpuprofile`);
+      writeFileSync(file, JSON.stringify(profile));
+    }
     return result;
   } finally {
     await session.detach();

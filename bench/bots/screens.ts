@@ -210,7 +210,9 @@ async function main(): Promise<void> {
       }
       return { figures, floors, figureCpu, floorCpu };
     };
-    const bots = await firstRender('/bots', '/', '.bots-table tbody tr');
+    // Reached from the computers screen, which this workspace leaves empty: leaving the home
+    // screen would add taking down its tile of every bot, which is not the bots screen's cost.
+    const bots = await firstRender('/bots', '/computers', '.bots-table tbody tr');
     await page.evaluate(visit, { path: '/bots', selector: '.bots-table tbody tr' });
     const cards = await page.locator('.bots-card').count();
     // Frames while all rings animate: gaps between animation frames over 3 s.
