@@ -14,8 +14,8 @@ function appendText(more: string) {
     m.kind === 'text' ? { ...m, text: { de: m.text.de + more, en: m.text.de + more } } : m;
 }
 
-function run(count: number, withScreen = false): number {
-  const id = holdMessages(count);
+function run(count: number, withScreen = false, chats = 20): number {
+  const id = holdMessages(count, chats);
   // A chat screen reads its chat's messages after every change, as the store hook does.
   const chatId = get().messages.get(id)?.chatId ?? '';
   const stop = withScreen ? subscribe((s) => void messagesOfChat(s, chatId)) : () => {};
@@ -31,19 +31,23 @@ function run(count: number, withScreen = false): number {
 
 // The cases take turns in every round after a warm-up pass of each, so a busy moment of the
 // shared machine falls on all of them; each figure is the median of its rounds. The cost must
-// not grow with the messages held, so the run with 100 held is the floor of the others.
+// not grow with the messages held, so the run with 100 held is the floor of the appends alone.
+// A screen reading its chat gets a new array of the chat's messages after every append, which
+// costs with the chat's length whatever is held elsewhere; so its floor reads a chat just as
+// long (1,000 messages: 20,000 over 20 chats) in a store holding that chat alone.
 const ROUNDS = 7;
 const cases = [
-  { key: 'few', count: 100, withScreen: false },
-  { key: 'many', count: 20_000, withScreen: false },
-  { key: 'screen', count: 20_000, withScreen: true },
+  { key: 'few', count: 100, withScreen: false, chats: 20 },
+  { key: 'many', count: 20_000, withScreen: false, chats: 20 },
+  { key: 'screen-floor', count: 1_000, withScreen: true, chats: 1 },
+  { key: 'screen', count: 20_000, withScreen: true, chats: 20 },
 ] as const;
 const times = new Map<string, number[]>(cases.map((c) => [c.key, []]));
-for (const c of cases) run(c.count, c.withScreen);
+for (const c of cases) run(c.count, c.withScreen, c.chats);
 for (let round = 0; round < ROUNDS; round++) {
   for (let i = 0; i < cases.length; i++) {
     const c = cases[(round + i) % cases.length];
-    times.get(c.key)!.push(run(c.count, c.withScreen));
+    times.get(c.key)!.push(run(c.count, c.withScreen, c.chats));
   }
 }
 const ms = (key: string) => `${median(times.get(key)!).toFixed(1)} ms`;
@@ -62,6 +66,9 @@ report({
 report({
   name: `store: patchMessage x${APPENDS} with 20,000 held and a chat screen reading its chat`,
   figure: ms('screen'),
-  floor: ms('few'),
-  note: `[floor: the same with 100 held and no screen; median of ${ROUNDS}]`,
+  goal: 'within 1.5x of the floor',
+  floor: ms('screen-floor'),
+  note:
+    `[floor: the same screen reading its chat of 1,000 with only that chat held; ` +
+    `the appends alone with 100 held: ${ms('few')}; median of ${ROUNDS}]`,
 });

@@ -7,10 +7,13 @@ import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { openBrowser, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
 import { cpus, loadavg } from 'node:os';
+import { median, report } from '../support/table';
+import { profiled } from './profile';
 
 const BOTS = 100;
 const MODELS = 2000;
-const RUNS = 5;
+// More runs on a busy machine: MURRA_BENCH_RUNS.
+const RUNS = Number(process.env.MURRA_BENCH_RUNS) || 9;
 
 const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
 const colors = ['#6f95ff', '#3fcf8a', '#f2a13a', '#b394ff', '#ff8fb1', '#4fd1e8'];
@@ -29,23 +32,94 @@ async function seed(cloud: TestCloud, workspaceId: string, me: string): Promise<
   await cloud.records(workspaceId, 'bot', bots);
 }
 
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const fmt = (ms: number) => `${ms.toFixed(1)} ms`;
+const ms = (value: number) => `${value.toFixed(1)} ms`;
+const spread = (values: number[]) =>
+  `[median of ${values.length}; min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))}]`;
 
-/** In the page: goes to `path` inside the app and times until `selector` shows, then paints. */
+/**
+ * In the page: goes to `path` inside the app and times until the screen stands: `selector` is
+ * in the document and the frame holding the last change to the document has been painted (a
+ * list that mounts more rows once laid out changes it again); a frame without changes after
+ * it says it was the last.
+ */
 const timeRoute = (path: string, selector: string) => `
-  new Promise((done) => {
+  new Promise((done, fail) => {
     const start = performance.now();
+    if (document.querySelector(${JSON.stringify(selector)})) throw new Error('already shown');
+    let shown = false;
+    let lastChange = start;
+    const frames = [];
+    const watch = new MutationObserver(() => {
+      lastChange = performance.now();
+      if (shown || !document.querySelector(${JSON.stringify(selector)})) return;
+      shown = true;
+      settle();
+    });
+    const settle = () => {
+      const before = lastChange;
+      requestAnimationFrame(() => {
+        const drawn = performance.now();
+        setTimeout(() => {
+          frames.push({ drawn, painted: performance.now() });
+          if (lastChange !== before && frames.length < 30) return settle();
+          watch.disconnect();
+          const last = frames.find((f) => f.drawn > lastChange);
+          if (!last) fail(new Error('the screen never stood still'));
+          else done(last.painted - start);
+        }, 0);
+      });
+    };
+    watch.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
     history.pushState(null, '', ${JSON.stringify(path)});
     dispatchEvent(new Event('murra:navigate'));
+  })`;
+
+/** In the page: goes to `path` and waits until the new screen shows `selector`. */
+const visit = ({ path, selector }: { path: string; selector: string }) =>
+  new Promise<void>((done) => {
+    if (location.pathname === path && document.querySelector(selector)) return done();
+    const old = document.querySelector('#main .m-page, #main .home');
+    history.pushState(null, '', path);
+    dispatchEvent(new Event('murra:navigate'));
     const check = () => {
-      if (document.querySelector(${JSON.stringify(selector)}))
-        requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+      const shown = document.querySelector(selector);
+      if (shown && !old?.contains(shown)) done();
       else requestAnimationFrame(check);
     };
     check();
-  })`;
+  });
+
+/** In the page: the screen shown now, as markup. */
+const screenMarkup = () => document.querySelector('#main .m-page')?.outerHTML ?? '';
+
+const HOME = '#main .m-page, #main .home';
+
+/**
+ * The floor of a screen's first render: the same markup, with the same style sheets, put in
+ * the page at once in place of the screen shown, until painted. It is what the screen draws
+ * without any of the work of deciding what to draw.
+ */
+const timeStatic = (markup: string) =>
+  new Promise<number>((done) => {
+    const main = document.getElementById('main') as HTMLElement;
+    const start = performance.now();
+    for (const el of Array.from(main.children) as HTMLElement[]) el.classList.add('bench-away');
+    const holder = document.createElement('div');
+    holder.className = 'bench-static';
+    holder.style.display = 'contents';
+    holder.innerHTML = markup;
+    main.append(holder);
+    requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+  });
+
+/** In the page: takes the floor's markup away again and shows the screen it stood in for. */
+const clearStatic = () => {
+  document.querySelector('#main > .bench-static')?.remove();
+  for (const el of Array.from(document.querySelectorAll('#main > .bench-away')))
+    el.classList.remove('bench-away');
+};
+
+const PROFILE = process.env.MURRA_BENCH_PROFILE === '1';
 
 async function main(): Promise<void> {
   // Figures from a busy machine mean little: say how busy it was.
@@ -75,16 +149,71 @@ async function main(): Promise<void> {
       route.fulfill({ json: { models: hosted } }),
     );
     page.on('pageerror', (e) => console.error('page error:', e.message));
+    await page
+      .addStyleTag({ content: '.bench-away { display: none !important; }' })
+      .catch(() => {});
+    // The page's main thread's processor time, which a busy machine inflates far less than the
+    // time on the clock: the browser counts it per thread.
+    const perf = await page.context().newCDPSession(page);
+    await perf.send('Performance.enable', { timeDomain: 'threadTicks' });
+    const threadMs = async () => {
+      const { metrics } = await perf.send('Performance.getMetrics');
+      return (metrics.find((m) => m.name === 'ThreadTime')?.value ?? NaN) * 1000;
+    };
+    const withThread = async (step: () => Promise<number>) => {
+      const before = await threadMs();
+      const wall = await step();
+      return { wall, cpu: (await threadMs()) - before };
+    };
     await page.goto(`${CLOUD_URL}/`);
     await page.locator('.mf').first().waitFor({ timeout: 30000 });
 
-    // The bots screen: first render (the first visit loads its code and is left out).
-    const renders: number[] = [];
-    for (let run = 0; run < RUNS + 1; run++) {
-      await page.evaluate(timeRoute('/', '.home, .m-page'));
-      const ms = await page.evaluate<number>(timeRoute('/bots', '.bots-table tbody tr'));
-      if (run > 0) renders.push(ms);
-    }
+    // The bots screen: first render, each run beside its floor (the first visit loads its
+    // code and is left out; the order of the two alternates so neither always goes first).
+    const firstRender = async (path: string, from: string, selector: string) => {
+      const back = () =>
+        page.evaluate(visit, { path: from, selector: from === '/' ? HOME : '#main .m-page' });
+      const figures: number[] = [];
+      const floors: number[] = [];
+      const figureCpu: number[] = [];
+      const floorCpu: number[] = [];
+      for (let run = 0; run < RUNS + 1; run++) {
+        await back();
+        const figureFirst = run % 2 === 0;
+        let markup = '';
+        const figure = async () => {
+          const { wall, cpu } = await withThread(() =>
+            page.evaluate<number>(timeRoute(path, selector)),
+          );
+          markup = await page.evaluate(screenMarkup);
+          await back();
+          if (run > 0) figures.push(wall);
+          if (run > 0) figureCpu.push(cpu);
+        };
+        if (figureFirst) await figure();
+        if (!markup) {
+          await page.evaluate(timeRoute(path, selector));
+          markup = await page.evaluate(screenMarkup);
+          await back();
+        }
+        const floor = await withThread(() => page.evaluate(timeStatic, markup));
+        await page.evaluate(clearStatic);
+        if (run > 0) floors.push(floor.wall);
+        if (run > 0) floorCpu.push(floor.cpu);
+        if (!figureFirst) await figure();
+      }
+      if (PROFILE) {
+        await profiled(page, `${path} first render`, () =>
+          page.evaluate<number>(timeRoute(path, selector)),
+        );
+        await back();
+      }
+      return { figures, floors, figureCpu, floorCpu };
+    };
+    // Reached from the computers screen, which this workspace leaves empty: leaving the home
+    // screen would add taking down its tile of every bot, which is not the bots screen's cost.
+    const bots = await firstRender('/bots', '/computers', '.bots-table tbody tr');
+    await page.evaluate(visit, { path: '/bots', selector: '.bots-table tbody tr' });
     const cards = await page.locator('.bots-card').count();
     // Frames while all rings animate: gaps between animation frames over 3 s.
     const frames = await page.evaluate(
@@ -106,54 +235,85 @@ async function main(): Promise<void> {
           requestAnimationFrame(tick);
         }),
     );
-    console.log(
-      `bots screen with ${cards} bots: first render ${fmt(median(renders))} ` +
-        `(median of ${RUNS}; min ${fmt(Math.min(...renders))}, max ${fmt(Math.max(...renders))}) (goal < 150 ms)`,
-    );
-    console.log(
-      `bots screen, all rings animating for 3 s: ${frames.dropped} frames dropped of ` +
-        `${frames.frames}, longest gap ${fmt(frames.longest)} (goal: none dropped)`,
-    );
+    report({
+      name: `bots screen with ${BOTS} bots (${cards} cards mounted): first render`,
+      figure: ms(median(bots.figures)),
+      goal: '< 150 ms',
+      floor: ms(median(bots.floors)),
+      note: `${spread(bots.figures)} [until the frame with its last change is painted; floor: the same markup put in the page at once]`,
+    });
+    report({
+      name: `bots screen with ${BOTS} bots: first render, main thread busy`,
+      figure: ms(median(bots.figureCpu)),
+      floor: ms(median(bots.floorCpu)),
+      note: `${spread(bots.figureCpu)} [processor time of the page's main thread]`,
+    });
+    report({
+      name: 'bots screen, all rings animating for 3 s: frames dropped',
+      figure: `${frames.dropped} of ${frames.frames}`,
+      goal: 'none dropped',
+      note: `[longest gap ${ms(frames.longest)}]`,
+    });
 
     // The model list of the own server's 2,000 models on the new-bot screen.
-    const shows: number[] = [];
-    for (let run = 0; run < RUNS + 1; run++) {
-      await page.evaluate(timeRoute('/bots', '.bots-table'));
-      const ms = await page.evaluate<number>(
-        timeRoute('/bots/new', 'input[type="radio"][value="orvex/bench/model-1999"]'),
-      );
-      if (run > 0) shows.push(ms);
-    }
+    const models = await firstRender(
+      '/bots/new',
+      '/bots',
+      'input[type="radio"][value="orvex/bench/model-1999"]',
+    );
+    await page.evaluate(visit, {
+      path: '/bots/new',
+      selector: 'input[type="radio"][value="orvex/bench/model-1999"]',
+    });
     const search = page.getByLabel('Modell suchen');
     await search.waitFor();
+    // Each keystroke is timed until the next painted frame, beside the floor of that wait: the
+    // same event on a field nothing listens to, until painted.
     const keystrokes = await search.evaluate(async (input: HTMLInputElement) => {
       const times: number[] = [];
-      let typed = '';
-      for (const ch of 'model 19') {
-        typed += ch;
+      const floors: number[] = [];
+      const idle = document.createElement('input');
+      const painted = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      const type = async (field: HTMLInputElement, text: string) => {
         const start = performance.now();
-        input.value = typed;
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-        await new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        times.push(performance.now() - start);
+        field.value = text;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        await painted();
+        return performance.now() - start;
+      };
+      const word = 'model 19';
+      const steps = [
+        ...Array.from(word, (_, i) => word.slice(0, i + 1)),
+        ...Array.from(word, (_, i) => word.slice(0, word.length - 1 - i)),
+      ];
+      for (const text of steps) {
+        times.push(await type(input, text));
+        floors.push(await type(idle, text));
       }
-      for (let i = typed.length; i > 0; i--) {
-        typed = typed.slice(0, -1);
-        const start = performance.now();
-        input.value = typed;
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-        await new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        times.push(performance.now() - start);
-      }
-      return times;
+      return { times, floors };
     });
-    console.log(
-      `model list of ${MODELS} models: shown in ${fmt(median(shows))} (median of ${RUNS}) (goal < 150 ms)`,
-    );
-    console.log(
-      `model search, ${keystrokes.length} keystrokes: median ${fmt(median(keystrokes))}, ` +
-        `max ${fmt(Math.max(...keystrokes))} until painted (goal < 16 ms)`,
-    );
+    report({
+      name: `model list of ${MODELS} models on the new-bot screen: shown`,
+      figure: ms(median(models.figures)),
+      goal: '< 150 ms',
+      floor: ms(median(models.floors)),
+      note: `${spread(models.figures)} [until the frame with its last change is painted; floor: the same markup put in the page at once]`,
+    });
+    report({
+      name: `model list of ${MODELS} models on the new-bot screen: shown, main thread busy`,
+      figure: ms(median(models.figureCpu)),
+      floor: ms(median(models.floorCpu)),
+      note: `${spread(models.figureCpu)} [processor time of the page's main thread]`,
+    });
+    report({
+      name: `model search, ${keystrokes.times.length} keystrokes: median until painted`,
+      figure: ms(median(keystrokes.times)),
+      goal: '< 16 ms',
+      floor: ms(median(keystrokes.floors)),
+      note:
+        `[max ${ms(Math.max(...keystrokes.times))}] ` +
+        '[floor: the same event on a field nothing listens to, until painted]',
+    });
   } finally {
     await browser.close();
     await cloud.dispose();

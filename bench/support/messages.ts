@@ -10,15 +10,15 @@ export function collectGarbage(): void {
 }
 
 /**
- * Fills a fresh store with `count` text messages spread over 20 chats and returns the id of the newest, the one a
- * bot streams into while it writes.
+ * Fills a fresh store with `count` text messages spread over `chats` chats and returns the id of the newest, the one
+ * a bot streams into while it writes.
  */
-export function holdMessages(count: number): string {
+export function holdMessages(count: number, chats = 20): string {
   const messages: Message[] = [];
   for (let i = 0; i < count; i++) {
     messages.push({
       id: `m${i}`,
-      chatId: `c${i % 20}`,
+      chatId: `c${i % chats}`,
       author: i % 2 ? 'b1' : 'p1',
       kind: 'text',
       text: { de: `Nachricht ${i}`, en: `Nachricht ${i}` },

@@ -56,27 +56,22 @@ export function BotAvatar(props: {
   const plan = rings ? ringPlan(status) : { count: 0, periodS: 0 };
   const ringColor = status === 'live' ? 'var(--live)' : bot.color;
   const ringSize = size * spread;
+  // Styles go in as one text each: a screen of many faces sets one attribute per element
+  // instead of one property per declaration.
+  const ring = (i: number) =>
+    `width:${ringSize}px;height:${ringSize}px;border-color:${ringColor};` +
+    `animation-duration:${plan.periodS}s;animation-delay:${-(plan.periodS * i) / plan.count}s`;
   return (
     <span
       class="m-bot-avatar"
       role="img"
       aria-label={title ?? bot.name}
       data-status={status}
-      style={{ width: `${size}px`, height: `${size}px` }}
+      style={`width:${size}px;height:${size}px`}
     >
+      {/* Ring i starts i/n of the period early, so the rings follow each other evenly. */}
       {Array.from({ length: plan.count }, (_, i) => (
-        <span
-          class="m-bot-avatar__ring"
-          aria-hidden="true"
-          style={{
-            width: `${ringSize}px`,
-            height: `${ringSize}px`,
-            borderColor: ringColor,
-            animationDuration: `${plan.periodS}s`,
-            // Ring i starts i/n of the period early, so the rings follow each other evenly.
-            animationDelay: `${-(plan.periodS * i) / plan.count}s`,
-          }}
-        />
+        <span class="m-bot-avatar__ring" aria-hidden="true" style={ring(i)} />
       ))}
       <svg
         class="m-bot-avatar__face"
@@ -85,7 +80,7 @@ export function BotAvatar(props: {
         height={size}
         aria-hidden="true"
         focusable="false"
-        style={offline ? { opacity: 0.45, filter: 'saturate(0.3)' } : undefined}
+        style={offline ? 'opacity:0.45;filter:saturate(0.3)' : undefined}
       >
         <ShapePath shape={bot.shape} fill={bot.color} />
         {offline ? (

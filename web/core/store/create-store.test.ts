@@ -37,3 +37,31 @@ it('keeps telling the other listeners when one throws', () => {
   expect(heard).toEqual([1]);
   expect(swallowed).toHaveLength(1); // the error is reported, not lost
 });
+
+it('tells a change to the listeners there were when it happened, whoever comes or leaves meanwhile', () => {
+  const store = createStore({ n: 0 });
+  const heard: string[] = [];
+  let stopLate = () => {};
+  const stopSecond = { run: () => {} };
+  store.subscribe((s) => {
+    heard.push(`first ${s.n}`);
+    if (s.n === 1) {
+      stopSecond.run(); // leaves before its turn in this round
+      stopLate = store.subscribe((t) => heard.push(`late ${t.n}`));
+    }
+  });
+  stopSecond.run = store.subscribe((s) => heard.push(`second ${s.n}`));
+  store.subscribe((s) => heard.push(`third ${s.n}`));
+
+  store.update(() => ({ n: 1 }));
+  expect(heard).toEqual(['first 1', 'second 1', 'third 1']);
+  heard.length = 0;
+  store.update(() => ({ n: 2 }));
+  expect(heard).toEqual(['first 2', 'third 2', 'late 2']);
+  heard.length = 0;
+  stopLate();
+  stopLate();
+  stopSecond.run();
+  store.update(() => ({ n: 3 }));
+  expect(heard).toEqual(['first 3', 'third 3']);
+});

@@ -18,7 +18,11 @@ export interface Store<S extends object> {
 export function createStore<S extends object>(initial: S): Store<S> {
   let state = initial;
   // Each subscription is its own entry so the same function may subscribe twice.
-  let listeners: readonly { readonly listener: Listener<S> }[] = [];
+  let listeners: { readonly listener: Listener<S> }[] = [];
+  // While listeners are told of a change, the list they are told from stays as it was:
+  // subscribing and leaving then make a new list. Otherwise the list changes in place, so a
+  // screen mounting hundreds of subscribers does not copy the list once for each.
+  let telling = 0;
 
   return {
     get: () => state,
@@ -26,22 +30,33 @@ export function createStore<S extends object>(initial: S): Store<S> {
       const slices = change(state);
       state = { ...state, ...slices };
       const current = state;
-      for (const entry of listeners) {
-        // One failing listener must not keep the others from hearing about the change.
-        try {
-          entry.listener(current);
-        } catch (error) {
-          queueMicrotask(() => {
-            throw error;
-          });
+      const told = listeners;
+      telling++;
+      try {
+        for (const entry of told) {
+          // One failing listener must not keep the others from hearing about the change.
+          try {
+            entry.listener(current);
+          } catch (error) {
+            queueMicrotask(() => {
+              throw error;
+            });
+          }
         }
+      } finally {
+        telling--;
       }
     },
     subscribe(listener) {
       const entry = { listener };
-      listeners = [...listeners, entry];
+      if (telling) listeners = [...listeners, entry];
+      else listeners.push(entry);
       return () => {
-        listeners = listeners.filter((e) => e !== entry);
+        // Subscribers mostly leave in the reverse of their coming, so the search starts at the end.
+        const at = listeners.lastIndexOf(entry);
+        if (at < 0) return;
+        if (telling) listeners = listeners.filter((e) => e !== entry);
+        else listeners.splice(at, 1);
       };
     },
     select: (selector) => selector(state),

@@ -66,6 +66,36 @@ describe('MessageList', () => {
     for (const [old, oldModel] of versions) expectSame(old, oldModel);
   });
 
+  it('keeps per-chat and per-kind reads right when versions between reads went unread', () => {
+    // Reads follow some changes and skip others, so a version's groupings come from one read
+    // a few changes back, or from none, across chunk borders.
+    const next = random(11);
+    let list = MessageList.from(
+      Array.from({ length: 300 }, (_, i) => msg(`s${i}`, `c${i % 3}`, i % 5 ? 'text' : 'note')),
+    );
+    let model = list.toArray().slice();
+    for (let step = 0; step < 1200; step++) {
+      const op = next(10);
+      if (op < 4) {
+        const m = msg(`n${step}`, `c${next(3)}`, next(4) === 0 ? 'note' : 'text');
+        list = list.append(m);
+        model = [...model, m];
+      } else {
+        // Mostly near the end, as a streaming reply; sometimes anywhere, to another chat.
+        const i = next(3) ? model.length - 1 - next(4) : next(model.length);
+        const m = next(4) === 0 ? msg(`r${step}`, `c${next(3)}`, 'note') : { ...model[i] };
+        list = list.replaceAt(i, m);
+        model = model.map((o, j) => (j === i ? m : o));
+      }
+      if (next(3) === 0) {
+        const chat = `c${next(3)}`;
+        expect(list.ofChat(chat)).toEqual(model.filter((m) => m.chatId === chat));
+        expect(list.ofKind('note')).toEqual(model.filter((m) => m.kind === 'note'));
+      }
+    }
+    expectSame(list, model);
+  });
+
   it('finds client-only messages in store order, also after one was confirmed', () => {
     let list = MessageList.from([msg('m1', 'c1')]);
     list = list.append(msg('tmp-1', 'c1')).append(msg('tmp-2', 'c1')).append(msg('tmp-3', 'c2'));

@@ -73,13 +73,60 @@ function isTmp(m: Message): boolean {
 
 const EMPTY: readonly Message[] = Object.freeze([]);
 
+// One key's messages in a version: its piece of every chunk (by chunk position; undefined
+// where the chunk holds none), where each piece starts in the result, and the result.
 interface Grouping {
-  readonly pieces: readonly Message[][];
+  readonly pieces: readonly (Message[] | undefined)[];
+  readonly starts: readonly number[];
   readonly result: readonly Message[];
 }
 
-function samePieces(a: readonly Message[][], b: readonly Message[][]): boolean {
-  return a.length === b.length && a.every((piece, i) => piece === b[i]);
+// The groupings of an earlier version, and the chunk positions changed since (null when too
+// many to be worth following): a key's result is then the earlier one with those pieces
+// replaced, and a streaming reply re-reads one chunk rather than walking every chunk held.
+interface Lineage {
+  readonly groups: Map<string, Grouping>;
+  readonly changed: readonly number[] | null;
+}
+
+/** How many of `grouping`'s messages lie in the chunks before position `chunk`. */
+function lengthBefore(grouping: Grouping, chunk: number): number {
+  for (let c = Math.min(chunk, grouping.pieces.length) - 1; c >= 0; c--) {
+    const piece = grouping.pieces[c];
+    if (piece) return grouping.starts[c] + piece.length;
+  }
+  return 0;
+}
+
+/** Writes into `result` the `changed` pieces before chunk `upTo` that differ from `before`'s. */
+function overwrite(
+  result: Message[],
+  before: Grouping,
+  pieces: readonly (Message[] | undefined)[],
+  changed: readonly number[],
+  upTo: number,
+): void {
+  for (const c of changed) {
+    const piece = pieces[c];
+    if (c >= upTo || !piece || piece === before.pieces[c]) continue;
+    const start = before.starts[c];
+    for (let i = 0; i < piece.length; i++) result[start + i] = piece[i];
+  }
+}
+
+// Beyond this many changed chunks a grouping is built afresh from the chunks.
+const LINEAGE_LIMIT = 8;
+
+function lineageAfter(
+  own: Map<string, Grouping> | null,
+  inherited: Lineage | null,
+  chunk: number,
+): Lineage | null {
+  if (own) return { groups: own, changed: [chunk] };
+  if (!inherited?.changed) return null;
+  if (inherited.changed.includes(chunk)) return inherited;
+  if (inherited.changed.length >= LINEAGE_LIMIT) return null;
+  return { groups: inherited.groups, changed: [...inherited.changed, chunk] };
 }
 
 export class MessageList implements Iterable<Message> {
@@ -93,8 +140,8 @@ export class MessageList implements Iterable<Message> {
   // chat keep the very same array and need not render again.
   private byChat: Map<string, Grouping> | null = null;
   private byKind: Map<string, Grouping> | null = null;
-  private inheritedByChat: Map<string, Grouping> | null = null;
-  private inheritedByKind: Map<string, Grouping> | null = null;
+  private inheritedByChat: Lineage | null = null;
+  private inheritedByKind: Lineage | null = null;
 
   private constructor(
     private readonly chunks: readonly Chunk[],
@@ -222,7 +269,7 @@ export class MessageList implements Iterable<Message> {
       if (isTmp(next)) tmpIds = this.tmpIdsInOrder(tmpIds, next.id, position);
     }
     const list = new MessageList(chunks, this.length, tmpIds);
-    list.inheritFrom(this);
+    list.inheritFrom(this, c);
     const index = this.index;
     // A new id that is already held elsewhere leaves the new version to build its own index.
     if (index && index.owner === this && (sameId || !index.positions.has(next.id))) {
@@ -249,7 +296,7 @@ export class MessageList implements Iterable<Message> {
     }
     const tmpIds = isTmp(message) ? [...this.tmpIds, message.id] : this.tmpIds;
     const list = new MessageList(chunks, this.length + 1, tmpIds);
-    list.inheritFrom(this);
+    list.inheritFrom(this, chunks.length - 1);
     const index = this.index;
     if (index && index.owner === this && !index.positions.has(message.id)) {
       index.positions.set(message.id, this.length);
@@ -295,31 +342,94 @@ export class MessageList implements Iterable<Message> {
     return out;
   }
 
-  private inheritFrom(previous: MessageList): void {
-    this.inheritedByChat = previous.byChat ?? previous.inheritedByChat;
-    this.inheritedByKind = previous.byKind ?? previous.inheritedByKind;
+  private inheritFrom(previous: MessageList, chunk: number): void {
+    this.inheritedByChat = lineageAfter(previous.byChat, previous.inheritedByChat, chunk);
+    this.inheritedByKind = lineageAfter(previous.byKind, previous.inheritedByKind, chunk);
   }
 
   private grouped(
     memo: Map<string, Grouping>,
-    inherited: Map<string, Grouping> | null,
+    inherited: Lineage | null,
     cache: WeakMap<Chunk, Map<string, Message[]>>,
     keyOf: (m: Message) => string,
     key: string,
   ): readonly Message[] {
     const known = memo.get(key);
     if (known) return known.result;
-    const pieces: Message[][] = [];
-    for (const chunk of this.chunks) {
-      const group = groupChunk(cache, chunk, keyOf).get(key);
-      if (group) pieces.push(group);
+    const before = inherited?.changed ? inherited.groups.get(key) : undefined;
+    const grouping =
+      before && inherited?.changed
+        ? this.regrouped(before, inherited.changed, cache, keyOf, key)
+        : this.groupedFrom(0, undefined, cache, keyOf, key);
+    memo.set(key, grouping);
+    return grouping.result;
+  }
+
+  /** `before` with the pieces of the `changed` chunks read again. */
+  private regrouped(
+    before: Grouping,
+    changed: readonly number[],
+    cache: WeakMap<Chunk, Map<string, Message[]>>,
+    keyOf: (m: Message) => string,
+    key: string,
+  ): Grouping {
+    let pieces: (Message[] | undefined)[] | null = null;
+    let resized = Infinity;
+    for (const c of changed) {
+      const piece =
+        c < this.chunks.length ? groupChunk(cache, this.chunks[c], keyOf).get(key) : undefined;
+      const old = before.pieces[c];
+      if (piece === old) continue;
+      pieces ??= before.pieces.slice();
+      pieces[c] = piece;
+      if ((piece?.length ?? 0) !== (old?.length ?? 0)) resized = Math.min(resized, c);
     }
-    const before = inherited?.get(key);
-    let result: readonly Message[];
-    if (before && samePieces(before.pieces, pieces)) result = before.result;
-    else if (pieces.length === 0) result = EMPTY;
-    else result = pieces.length === 1 ? pieces[0] : joined(pieces);
-    memo.set(key, { pieces, result });
-    return result;
+    if (!pieces) return before;
+    // A piece that grew or shrank moves all after it: those are read from the chunks again
+    // (for a reply streaming at the end, the last chunk or two). Pieces before it stand
+    // where they stood, so only they are copied over.
+    if (resized !== Infinity) {
+      const grouping = this.groupedFrom(resized, { ...before, pieces }, cache, keyOf, key);
+      overwrite(grouping.result as Message[], before, grouping.pieces, changed, resized);
+      return grouping;
+    }
+    const result = before.result.slice();
+    overwrite(result, before, pieces, changed, Infinity);
+    return { pieces, starts: before.starts, result };
+  }
+
+  /** The grouping of `key` read from the chunks from position `from` on, after `before`'s. */
+  private groupedFrom(
+    from: number,
+    before: Grouping | undefined,
+    cache: WeakMap<Chunk, Map<string, Message[]>>,
+    keyOf: (m: Message) => string,
+    key: string,
+  ): Grouping {
+    const count = this.chunks.length;
+    const pieces = new Array<Message[] | undefined>(count);
+    const starts = new Array<number>(count);
+    const kept = before ? lengthBefore(before, from) : 0;
+    for (let c = 0; c < from; c++) {
+      pieces[c] = before?.pieces[c];
+      starts[c] = before?.starts[c] ?? kept;
+    }
+    let total = kept;
+    for (let c = from; c < count; c++) {
+      const piece = groupChunk(cache, this.chunks[c], keyOf).get(key);
+      pieces[c] = piece;
+      starts[c] = total;
+      total += piece?.length ?? 0;
+    }
+    if (total === 0) return { pieces, starts, result: EMPTY };
+    const result = new Array<Message>(total);
+    const prefix = before?.result;
+    for (let i = 0; i < kept; i++) result[i] = (prefix as readonly Message[])[i];
+    let at = kept;
+    for (let c = from; c < count; c++) {
+      const piece = pieces[c];
+      if (piece) for (let i = 0; i < piece.length; i++) result[at++] = piece[i];
+    }
+    return { pieces, starts, result };
   }
 }

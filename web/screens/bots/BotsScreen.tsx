@@ -1,8 +1,9 @@
 // The bots screen at /bots: every bot of the workspace as a card, then a detail table.
+import { useMemo } from 'preact/hooks';
 import { BotAvatar } from '../../core/avatars';
 import type { ScreenProps } from '../../core/registry';
 import { pendingApprovals, useSelect } from '../../core/store';
-import type { Bot, Computer } from '../../core/store/types';
+import type { Bot, Computer, Person, Routine } from '../../core/store/types';
 import { useTranslate } from '../../core/text';
 import {
   EmptyState,
@@ -12,9 +13,9 @@ import {
   WindowedList,
   WindowedTableBody,
 } from '../../core/ui';
-import { botsSubtitle, botsWaitingForMe, doneToday, personShortName } from './rules';
+import { botsSubtitle, botsWaitingForMe, doneTodayByBot, shortName } from './rules';
 import { AppLink as Link } from './AppLink';
-import { StatusText } from './StatusText';
+import { StatusText, type Translate } from './StatusText';
 import { botsTexts as tx } from './texts';
 import './bots.css';
 
@@ -25,8 +26,7 @@ const CARD_GAP = 14;
 const CARD_PITCH = 200 + CARD_GAP;
 const TABLE_ROW_PITCH = 41;
 
-function ComputerCell({ computer }: { computer: Computer | undefined }) {
-  const t = useTranslate();
+function ComputerCell({ computer, t }: { computer: Computer | undefined; t: Translate }) {
   if (!computer) return <span class="bots-faint">{t(tx.noComputer)}</span>;
   const online = computer.status === 'online';
   return (
@@ -38,17 +38,33 @@ function ComputerCell({ computer }: { computer: Computer | undefined }) {
   );
 }
 
-function BotCard({ bot }: { bot: Bot }) {
-  const t = useTranslate();
-  const href = `/bots/${encodeURIComponent(bot.id)}`;
+// Cards and rows take the screen's translation: one language subscription for the screen,
+// not one per card.
+function BotCard({ bot, t }: { bot: Bot; t: Translate }) {
   return (
-    <Link href={href} class="bots-card">
+    <Link href={`/bots/${encodeURIComponent(bot.id)}`} class="bots-card">
       <BotAvatar bot={bot} size={72} rings spread={1.6} />
       <span class="bots-card__name">{bot.name}</span>
       <span class="bots-card__role">{t(bot.role)}</span>
-      <StatusText bot={bot} />
+      <StatusText bot={bot} t={t} />
     </Link>
   );
+}
+
+/** Enabled routines per bot. */
+function enabledRoutines(routines: readonly Routine[]): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const r of routines) if (r.enabled) counts.set(r.botId, (counts.get(r.botId) ?? 0) + 1);
+  return counts;
+}
+
+const byId = <T extends { readonly id: string }>(items: readonly T[]) =>
+  new Map(items.map((item) => [item.id, item]));
+
+/** The start of today, as a time that stays the same all day long. */
+function startOfToday(): number {
+  const now = new Date();
+  return new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
 }
 
 export function BotsScreen(_props: ScreenProps) {
@@ -62,7 +78,16 @@ export function BotsScreen(_props: ScreenProps) {
   const calls = useSelect((s) => s.calls);
   const waiting = botsWaitingForMe(pending);
   const waitingBots = bots.filter((b) => waiting.has(b.id)).length;
-  const now = new Date();
+  // What the table's rows show, worked out once per change of what it is made of, so each
+  // row only looks its bot up.
+  const today = startOfToday();
+  const enabled = useMemo(() => enabledRoutines(routines), [routines]);
+  const done = useMemo(
+    () => doneTodayByBot(calls, routines, new Date(today)),
+    [calls, routines, today],
+  );
+  const computerById = useMemo(() => byId(computers), [computers]);
+  const personById = useMemo(() => byId<Person>(people), [people]);
 
   return (
     <Page>
@@ -95,7 +120,7 @@ export function BotsScreen(_props: ScreenProps) {
             gap={CARD_GAP}
             minColumnWidth={CARD_MIN_WIDTH}
             rowKey={(i) => bots[i].id}
-            row={(i) => <BotCard bot={bots[i]} />}
+            row={(i) => <BotCard bot={bots[i]} t={t} />}
           />
           <Section title={t(tx.inDetail)}>
             <div class="bots-table-wrap">
@@ -117,10 +142,9 @@ export function BotsScreen(_props: ScreenProps) {
                   rowKey={(i) => bots[i].id}
                   row={(i) => {
                     const bot = bots[i];
-                    const enabled = routines.filter((r) => r.botId === bot.id && r.enabled).length;
-                    const computer = bot.computerId
-                      ? computers.find((c) => c.id === bot.computerId)
-                      : undefined;
+                    const routinesOn = enabled.get(bot.id) ?? 0;
+                    const computer = bot.computerId ? computerById.get(bot.computerId) : undefined;
+                    const creator = personById.get(bot.createdBy);
                     return (
                       <>
                         <td>
@@ -134,11 +158,11 @@ export function BotsScreen(_props: ScreenProps) {
                           {bot.phone?.number ?? <span class="bots-faint">{t(tx.noNumber)}</span>}
                         </td>
                         <td>
-                          <ComputerCell computer={computer} />
+                          <ComputerCell computer={computer} t={t} />
                         </td>
-                        <td class={enabled === 0 ? 'bots-faint' : undefined}>{enabled}</td>
-                        <td>{doneToday(bot.id, calls, routines, now)}</td>
-                        <td>{personShortName(people, bot.createdBy) ?? ''}</td>
+                        <td class={routinesOn === 0 ? 'bots-faint' : undefined}>{routinesOn}</td>
+                        <td>{done.get(bot.id) ?? 0}</td>
+                        <td>{creator ? shortName(creator.name) : ''}</td>
                       </>
                     );
                   }}

@@ -82,13 +82,24 @@ export function doneToday(
   routines: readonly Routine[],
   now: Date,
 ): number {
-  const byCalls = calls.filter(
-    (c) => c.botId === botId && c.state === 'done' && sameDay(c.at, now),
-  );
-  const byRoutines = routines.filter(
-    (r) => r.botId === botId && r.lastStatus === 'done' && sameDay(r.lastRunAt, now),
-  );
-  return byCalls.length + byRoutines.length;
+  return doneTodayByBot(calls, routines, now).get(botId) ?? 0;
+}
+
+/**
+ * What `doneToday` counts, for every bot at once (bots with none left out): a table of many
+ * bots reads the calls and routines once, not once per row.
+ */
+export function doneTodayByBot(
+  calls: readonly Call[],
+  routines: readonly Routine[],
+  now: Date,
+): Map<string, number> {
+  const counts = new Map<string, number>();
+  const count = (botId: string) => counts.set(botId, (counts.get(botId) ?? 0) + 1);
+  for (const c of calls) if (c.state === 'done' && sameDay(c.at, now)) count(c.botId);
+  for (const r of routines)
+    if (r.lastStatus === 'done' && sameDay(r.lastRunAt, now)) count(r.botId);
+  return counts;
 }
 
 /** The subtitle of the bots screen. */

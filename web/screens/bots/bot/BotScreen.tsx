@@ -88,7 +88,7 @@ export function BotScreen({ params }: ScreenProps) {
           <h1 class="bot-head__name">{bot.name}</h1>
           <div class="bot-head__role">
             {bot.role.de ? <>{t(bot.role)} · </> : null}
-            <StatusText bot={bot} />
+            <StatusText bot={bot} t={t} />
           </div>
           <HeaderLine bot={bot} />
         </div>

@@ -17,6 +17,20 @@ export interface ListItem {
   readonly outEur?: number;
 }
 
+const NO_ITEMS: readonly ListItem[] = [];
+
+// One search per list of items, kept while the list is: the list shown again on a later
+// visit reuses the lower-cased texts its first search made.
+const searches = new WeakMap<readonly ListItem[], (query: string) => readonly ListItem[]>();
+function searchOf(items: readonly ListItem[]): (query: string) => readonly ListItem[] {
+  let search = searches.get(items);
+  if (!search) {
+    search = modelSearch(items);
+    searches.set(items, search);
+  }
+  return search;
+}
+
 // A row's height plus nothing between rows; the list measures the real one once laid out.
 const ROW_PITCH = 33;
 
@@ -58,12 +72,10 @@ export function ModelList(props: {
   // The model the keyboard moved to, focused once its row is drawn.
   const focusNext = useRef<string | null>(null);
 
-  const search = useMemo(() => modelSearch(items ?? []), [items]);
+  const search = useMemo(() => searchOf(items ?? NO_ITEMS), [items]);
   const shown = useMemo(() => search(query), [search, query]);
-  const priced = useMemo(
-    () => new Set<ListItem>((items ?? []).filter((i) => hasPrices(i))),
-    [items],
-  );
+  // Price columns when any model shown has prices: mostly the first one answers.
+  const anyPriced = useMemo(() => shown.some((i) => hasPrices(i)), [shown]);
   const chosenAt = useMemo(() => shown.findIndex((i) => i.id === chosen), [shown, chosen]);
   const win = useListWindow(shown.length, ROW_PITCH, (i) => shown[i].id);
 
@@ -109,7 +121,6 @@ export function ModelList(props: {
       </div>
     );
   }
-  const anyPriced = priced.size > 0 && shown.some((i) => priced.has(i));
   const q = query.trim();
 
   const rows: JSX.Element[] = [];

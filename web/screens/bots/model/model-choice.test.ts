@@ -37,6 +37,12 @@ it.each([
   expect(formatModelPrice(amount, lang).replace(/\u00a0/g, ' ')).toBe(shown);
 });
 
+it('formats a price once per language, each in its own way', () => {
+  const both = () => [formatModelPrice(2.5, 'de'), formatModelPrice(2.5, 'en')];
+  expect(both().map((p) => p.replace(/\u00a0/g, ' '))).toEqual(['2,50 €', '€2.50']);
+  expect(both().map((p) => p.replace(/\u00a0/g, ' '))).toEqual(['2,50 €', '€2.50']);
+});
+
 it('shows no price when input or output is missing', () => {
   expect(modelPrices({ inEur: 1 }, 'de')).toBeNull();
   expect(modelPrices({ inEur: 1, outEur: 2 }, 'en')).toEqual({ input: '€1.00', output: '€2.00' });

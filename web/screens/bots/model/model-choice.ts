@@ -10,9 +10,17 @@ export type PayTab = 'orvex' | 'key';
 
 /** One price in euros per million tokens: 2 decimals, up to 3 below 0.10. */
 export function formatModelPrice(amount: number, lang: Lang): string {
-  if (amount >= 0.1) return formatEuro(amount, lang);
-  return smallEuro[lang].format(amount);
+  const known = priceTexts[lang].get(amount);
+  if (known !== undefined) return known;
+  const text = amount >= 0.1 ? formatEuro(amount, lang) : smallEuro[lang].format(amount);
+  // A list of thousands of models has few distinct prices: each is formatted once.
+  if (priceTexts[lang].size >= PRICE_TEXTS_HELD) priceTexts[lang].clear();
+  priceTexts[lang].set(amount, text);
+  return text;
 }
+
+const PRICE_TEXTS_HELD = 4096;
+const priceTexts: Record<Lang, Map<number, string>> = { de: new Map(), en: new Map() };
 
 // Made once: a number format is costly to build, and a long list shows many prices.
 const smallEuro: Record<Lang, Intl.NumberFormat> = {
@@ -179,16 +187,19 @@ export const SEARCH_FROM = 9;
 
 /**
  * A search over `items` by name or identifier (query trimmed, any case). The lower-cased text of
- * every item is made once here, so each keystroke only compares strings.
+ * every item is made once, on the first query, so each keystroke only compares strings and a
+ * list shown without a query makes none.
  */
 export function modelSearch<T extends { readonly id: string; readonly name: string }>(
   items: readonly T[],
 ): (query: string) => readonly T[] {
-  const texts = items.map((i) => `${i.name.toLowerCase()}\n${i.id.toLowerCase()}`);
+  let texts: string[] | null = null;
   return (query) => {
     const q = query.trim().toLowerCase();
     if (!q) return items;
-    return items.filter((_, n) => texts[n].includes(q));
+    texts ??= items.map((i) => `${i.name.toLowerCase()}\n${i.id.toLowerCase()}`);
+    const all = texts;
+    return items.filter((_, n) => all[n].includes(q));
   };
 }
 
