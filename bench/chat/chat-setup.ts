@@ -58,11 +58,11 @@ export const FLOOR_PAGE = `<!doctype html><meta charset="utf-8"><body><script>
   const clock = new Intl.DateTimeFormat('de-DE', { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
   const times = answer.messages.map((m) => clock.format(new Date(m.at)));
   // The rows the app's first frame holds: from the end, those that fill the window at each
-  // row's least height (46 px with its author shown, 20 px below the same author's), and ten more.
+  // row's least height (46 px with its author shown, 20 px below the same author's), and three more.
   let from = answer.messages.length;
   for (let height = 0; from > 0 && height < innerHeight; from--)
     height += from > 1 && answer.messages[from - 2].author === answer.messages[from - 1].author ? 20 : 46;
-  from = Math.max(0, from - 10);
+  from = Math.max(0, from - 3);
   let html = '';
   for (let i = from; i < answer.messages.length; i++) {
     const m = answer.messages[i];

@@ -23,7 +23,7 @@ const MIN_ROW_PX = 20;
 /** The least height of a row that shows its author: its top padding and the 32 px avatar. */
 const MIN_AUTHORED_ROW_PX = 46;
 /** Rows beyond those that fill the window, rendered with the first frame of a chat. */
-const FIRST_MARGIN = 10;
+const FIRST_MARGIN = 3;
 
 /**
  * Rows rendered for the first frame of a chat: from its end, as many as the window's height
