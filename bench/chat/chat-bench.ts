@@ -1,14 +1,16 @@
 // In Chromium against the real local cloud: how long a chat takes to render from the bootstrap
 // answer, at 1,250, 2,500, 5,000 and 10,000 messages, each beside its floor measured in the
-// same run (the same answer parsed, every time formatted and the whole first window of the
-// list added as static markup, then the task after the next frame); the app's figure ends
-// at the same point after its first frame showing the chat's end, which holds only the rows
-// that fill the window (the rest of its window follows a frame later). Then the frame rate
-// while 500 "message.delta" events stream into the last message of the 5,000-message chat.
+// same run (the same answer parsed, every time formatted and the rows of the app's first frame
+// added as static markup, then the task after the next frame). The app's figure ends at the
+// same point after its first frame showing the chat's end; that frame is the whole screen (the
+// sidebar, the chat's header, details column and composer, and the rows that fill the list),
+// the rest of the list's window follows a frame later. Each page says on the console when its
+// frame is out, so nothing of the harness runs in the page while it is timed. Then the frame
+// rate while 500 "message.delta" events stream into the last message of the 5,000-message chat.
 import type { BrowserContext, Page } from 'playwright-core';
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
-import { testBot } from '../../web/core/testing/fixtures';
+import { appRender, FLOOR_PAGE, floorRender, seed, watchFirstFrame } from './chat-setup';
 import { median, report, reportGrowth } from '../frontend/report';
 
 const SIZES = [1250, 2500, 5000, 10000];
@@ -16,110 +18,6 @@ const STREAM_SIZE = 5000;
 const DELTAS = 500;
 const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
 const GOAL_MS = 100;
-// The rows of the list's first window.
-const FIRST_ROWS = 150;
-
-async function seed(cloud: TestCloud, count: number) {
-  const me = await cloud.account(`bench-chat-${count}@example.org`, 'Bea Bench');
-  const ws = me.workspaceId;
-  await cloud.record(
-    ws,
-    'bot',
-    testBot('b_bench', 'Nova', {
-      role: { de: 'Recherche', en: 'Research' },
-      status: 'working',
-      createdBy: me.personId,
-    }),
-  );
-  await cloud.record(ws, 'chat', {
-    id: 'c_big',
-    kind: 'bot',
-    title: { de: 'Nova', en: 'Nova' },
-    members: ['b_bench', me.personId],
-  });
-  const start = Date.UTC(2026, 11, 1, 8, 0, 0);
-  for (let from = 0; from <= count; from += 2500) {
-    const batch = [];
-    for (let i = from; i <= Math.min(count, from + 2499); i++) {
-      const last = i === count;
-      batch.push({
-        id: last ? 'm_stream' : `m${i}`,
-        chatId: 'c_big',
-        author: last || i % 2 ? 'b_bench' : me.personId,
-        kind: 'text',
-        text: last
-          ? { de: '', en: '' }
-          : {
-              de: `Nachricht ${i}: ein paar Sätze Text, damit die Zeile echt aussieht.`,
-              en: `Message ${i}: a few sentences of text so the row looks real.`,
-            },
-        at: new Date(start + i * 1000).toISOString(),
-      });
-    }
-    await cloud.records(ws, 'message', batch);
-  }
-  return me;
-}
-
-const FLOOR_PAGE = `<!doctype html><meta charset="utf-8"><body><script>
-(async () => {
-  const headers = { authorization: 'Bearer ' + localStorage.getItem('murra.session'),
-    'x-murra-workspace': localStorage.getItem('murra.workspace') };
-  const answer = await (await fetch('/api/bootstrap', { headers })).json();
-  const clock = new Intl.DateTimeFormat('de-DE', { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
-  const times = answer.messages.map((m) => clock.format(new Date(m.at)));
-  const from = Math.max(0, answer.messages.length - ${FIRST_ROWS});
-  let html = '';
-  for (let i = from; i < answer.messages.length; i++) {
-    const m = answer.messages[i];
-    html += '<article style="display:flex;gap:10px;padding:4px 0"><span style="width:32px;height:32px;border-radius:50%;background:#6f95ff;flex:none"></span><div><div><b>' +
-      m.author + '</b> <span>' + times[i] + '</span></div><div>' + (m.text ? m.text.de.replace(/</g, '&lt;') : '') + '</div></div></article>';
-  }
-  const list = document.createElement('div');
-  list.style.cssText = 'height:700px;overflow:auto';
-  list.innerHTML = html;
-  document.body.append(list);
-  list.scrollTop = list.scrollHeight;
-  requestAnimationFrame(() => setTimeout(() => (window.__paintAt = performance.now()), 0));
-})();
-</script>`;
-
-const sinceAnswer = (page: Page) =>
-  page.evaluate(() => {
-    const boot = performance
-      .getEntriesByType('resource')
-      .find((e) => e.name.includes('/api/bootstrap')) as PerformanceResourceTiming | undefined;
-    return ((window as { __paintAt?: number }).__paintAt ?? NaN) - (boot?.responseEnd ?? NaN);
-  });
-
-// Marks, in the page, the end of the first frame that shows the message `lastId`: each frame
-// looks for it, and the task after the frame it first shows in takes the time (as the floor does).
-function watchFirstFrame(lastId: string): void {
-  if (!location.pathname.startsWith('/chat/')) return;
-  const look = () => {
-    if (document.querySelector(`[data-message-id="${lastId}"]`))
-      setTimeout(() => ((window as { __paintAt?: number }).__paintAt = performance.now()), 0);
-    else requestAnimationFrame(look);
-  };
-  requestAnimationFrame(look);
-}
-
-// From the bootstrap answer's arrival to the first frame showing the chat's end.
-async function appRender(page: Page): Promise<number> {
-  await page.goto(`${CLOUD_URL}/chat/c_big`);
-  await page.waitForFunction(() => (window as { __paintAt?: number }).__paintAt, undefined, {
-    timeout: 60000,
-  });
-  return sinceAnswer(page);
-}
-
-async function floorRender(page: Page): Promise<number> {
-  await page.goto(`${CLOUD_URL}/__floor`);
-  await page.waitForFunction(() => (window as { __paintAt?: number }).__paintAt, undefined, {
-    timeout: 60000,
-  });
-  return sinceAnswer(page);
-}
 
 async function stream(cloud: TestCloud, ws: string, page: Page): Promise<void> {
   await page.evaluate(() => {

@@ -341,7 +341,8 @@ describe('the chat screen', () => {
     await presetSession(session.context, ada.token);
     await session.context.addInitScript((workspaceId) => {
       localStorage.setItem('murra.workspace', workspaceId);
-      // The distance from the list's end as the first frame with the last message shows it.
+      // The distance from the list's end as the first frame with the last message shows it,
+      // and how far its rows reach above the window's top (none: too few rows to fill it).
       const look = () => {
         const list = document.querySelector('.ch-list');
         if (!list?.querySelector('[data-message-id="m_long_249"]'))
@@ -349,6 +350,7 @@ describe('the chat screen', () => {
         setTimeout(() => {
           (window as { firstGap?: number }).firstGap =
             list.scrollHeight - list.scrollTop - list.clientHeight;
+          (window as { firstAbove?: number }).firstAbove = list.scrollTop;
         }, 0);
       };
       requestAnimationFrame(look);
@@ -363,6 +365,9 @@ describe('the chat screen', () => {
       return value === undefined ? null : { value };
     });
     expect((await firstGap.jsonValue())?.value).toBeLessThan(5);
+    expect(
+      await page.evaluate(() => (window as { firstAbove?: number }).firstAbove),
+    ).toBeGreaterThan(0);
     const rows = page.locator('.ch-list .ch-row');
     await expect.poll(() => rows.count()).toBe(100);
     expect(await gap()).toBeLessThan(5);

@@ -20,15 +20,26 @@ const WINDOW = 150;
 const NEAR_TOP_PX = 600;
 /** The least height of a row (a compact one-line text), in pixels. */
 const MIN_ROW_PX = 20;
+/** The least height of a row that shows its author: its top padding and the 32 px avatar. */
+const MIN_AUTHORED_ROW_PX = 46;
 /** Rows beyond those that fill the window, rendered with the first frame of a chat. */
-const FIRST_MARGIN = 10;
+const FIRST_MARGIN = 3;
 
 /**
- * Rows rendered for the first frame of a chat: enough to fill the window, so that frame
- * needs no more work than it shows; the rest of the window follows on the next frame.
+ * Rows rendered for the first frame of a chat: from its end, as many as the window's height
+ * holds at each row's least height, so that frame needs no more work than it shows; the rest
+ * of the window follows on the next frame.
  */
-function firstRows(windowHeight: number): number {
-  return Math.min(WINDOW, Math.ceil(windowHeight / MIN_ROW_PX) + FIRST_MARGIN);
+function firstRows(messages: readonly Message[], windowHeight: number): number {
+  let height = 0;
+  let count = 0;
+  for (let i = messages.length - 1; i >= 0 && count < WINDOW && height < windowHeight; i--) {
+    const message = messages[i];
+    const authored = message.author !== 'system' && !isCompact(messages[i - 1], message);
+    height += authored ? MIN_AUTHORED_ROW_PX : MIN_ROW_PX;
+    count++;
+  }
+  return Math.min(WINDOW, count + FIRST_MARGIN);
 }
 
 /** Compact rows follow a text of the same author. */
@@ -74,7 +85,9 @@ export function MessageList(props: {
 
   // A chat that fits the window renders whole at once, so its paging button shows at once.
   const rows =
-    filled.current === chatId || messages.length <= WINDOW ? WINDOW : firstRows(window.innerHeight);
+    filled.current === chatId || messages.length <= WINDOW
+      ? WINDOW
+      : firstRows(messages, window.innerHeight);
   let start = Math.max(0, messages.length - rows);
   const pinned = firstShown.current;
   if (pinned && pinned.chatId === chatId) {
