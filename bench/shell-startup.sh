@@ -54,6 +54,29 @@ pss_anon() { awk '/^Pss_Anon:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/
 # Resident set in kB: unlike Pss, it does not fall when another program maps the same libraries.
 rss() { awk '/^Rss:/ {print $2; exit}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 
+# The web process's Pss in kB by what the pages hold, from /proc/<pid>/smaps: the engine's code
+# and data (WebKit and JavaScriptCore), the GL driver WebKitGTK loads even when painting on the
+# CPU (Mesa and its LLVM), ICU (Intl formatting and collation data), speech synthesis (flite),
+# font files, anonymous memory (heaps, the JavaScript heap, JIT code) and the rest.
+# Prints "<engine> <gl> <icu> <speech> <fonts> <anonymous> <other>".
+web_parts() {
+  awk '
+    /^[0-9a-f]+-[0-9a-f]+ / {
+      name = $6
+      if (name ~ /libwebkit2gtk|libjavascriptcoregtk/) part = 1
+      else if (name ~ /libLLVM|_dri\.so|libgallium|libglapi|libGL|libEGL|libgbm|libdrm|libz3|libepoxy|libvulkan/) part = 2
+      else if (name ~ /libicu/) part = 3
+      else if (name ~ /libflite/) part = 4
+      else if (name ~ /\.(ttf|otf|ttc|pcf|woff2?)$/) part = 5
+      else if (name == "" || name ~ /^\[(heap|anon|stack)/) part = 6
+      else part = 7
+      next
+    }
+    /^Pss:/ { kb[part] += $2 }
+    END { for (i = 1; i <= 7; i++) printf "%d%s", kb[i], (i < 7 ? " " : "\n") }
+  ' "/proc/$1/smaps" 2>/dev/null || echo "0 0 0 0 0 0 0"
+}
+
 # All descendants of a process.
 descendants() {
   local children
@@ -85,6 +108,7 @@ measure() {
   for child in $(descendants "$pid"); do
     case "$(cat /proc/"$child"/comm 2>/dev/null)" in
       WebKitWebProces*)
+        [ -n "${parts_out:-}" ] && web_parts "$child" >>"$parts_out"
         web=$((web + $(pss "$child")))
         anon=$((anon + $(pss_anon "$child")))
         resident=$((resident + $(rss "$child")))
@@ -105,7 +129,8 @@ measure() {
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "NA"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The peer: Chromium --app on the same start page; its paint is read over the DevTools protocol
-# the same way (timeOrigin + the first "paint" entry). Prints "<paint ms> <all processes kB>".
+# the same way (timeOrigin + the first "paint" entry). Prints "<paint ms> <all processes kB>
+# <browser kB> <renderer kB> <network kB> <the others kB>" (the others: GPU, zygotes, utilities).
 measure_peer() {
   local profile="$work/chromium-$RANDOM$RANDOM" log="$work/chromium-log-$RANDOM$RANDOM"
   local start=$EPOCHREALTIME
@@ -137,17 +162,26 @@ measure_peer() {
       })().catch(() => process.exit(1));' 2>/dev/null)
   fi
   sleep 2
-  local total
-  total=$(pss "$pid")
-  for child in $(descendants "$pid"); do total=$((total + $(pss "$child"))); done
+  local total browser renderer=0 network=0 others=0 kb
+  browser=$(pss "$pid")
+  total=$browser
+  for child in $(descendants "$pid"); do
+    kb=$(pss "$child")
+    total=$((total + kb))
+    case "$(tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null)" in
+      *--type=renderer*) renderer=$((renderer + kb)) ;;
+      *--utility-sub-type=network.mojom.NetworkService*) network=$((network + kb)) ;;
+      *) others=$((others + kb)) ;;
+    esac
+  done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   rm -rf "$profile"
   if [ -z "$painted" ]; then
-    echo "NA $total"
+    echo "NA $total $browser $renderer $network $others"
   else
     awk -v p="$painted" -v s="$start" 'BEGIN { printf "%.0f", p - s * 1000 }'
-    echo " $total"
+    echo " $total $browser $renderer $network $others"
   fi
 }
 
@@ -177,6 +211,7 @@ for run in $(seq 1 "$RUNS"); do
   line="run $run:"
   for k in $(seq 0 $((${#kinds[@]} - 1))); do
     kind=${kinds[$(((run + k) % ${#kinds[@]}))]}
+    parts_out="$work/$kind-parts.txt"
     case $kind in
       floor) measure "$floor" >>"$work/floor.txt" ;;
       app) measure "$app" >>"$work/app.txt" ;;
@@ -238,4 +273,27 @@ if [ "$peer" = yes ]; then
   pm=$(column_median "$work/peer.txt" 2)
   bench_row "peer: Chromium --app first paint" "$pp ms" "" "$fp ms"
   bench_row "peer: Chromium --app memory, all processes (Pss)" "$(mib "$pm")" "" "$(mib "$total_floor")"
+  # Process by process beside the floor's counterpart: its browser process against the window's
+  # program, its renderer against the web process, its network service against the network
+  # process; GPU process, zygotes and other utilities have no counterpart.
+  for column in 3:browser:2 4:renderer:3 5:network:4; do
+    IFS=: read -r c name f <<<"$column"
+    bench_row "peer: Chromium --app memory, $name process (Pss)" \
+      "$(mib "$(column_median "$work/peer.txt" "$c")")" "" "$(mib "$(column_median "$work/floor.txt" "$f")")"
+  done
+  bench_row "peer: Chromium --app memory, GPU process, zygotes and utilities (Pss)" \
+    "$(mib "$(column_median "$work/peer.txt" 6)")"
+fi
+# What the app's web process holds beyond the floor's, part by part (medians of the runs): the
+# parts that grow are what the front end's own script and styles make the engine touch.
+if [ -s "$work/app-parts.txt" ] && [ -s "$work/floor-parts.txt" ]; then
+  part=1
+  for name in "engine code and data (WebKit, JavaScriptCore)" "GL driver (Mesa, LLVM)" "ICU" \
+    "speech synthesis (flite)" "font files" "anonymous (heaps, JavaScript heap, JIT code)" \
+    "other libraries"; do
+    bench_row "desktop memory, web process part: $name (Pss)" \
+      "$(mib "$(column_median "$work/app-parts.txt" "$part")")" "" \
+      "$(mib "$(column_median "$work/floor-parts.txt" "$part")")"
+    part=$((part + 1))
+  done
 fi
