@@ -2,9 +2,10 @@
 # Start-up of the desktop app against a floor: a bare WebKitGTK window (bench/floor/floor.c)
 # serving one small page from a custom scheme and painting on the CPU as the app does, and beside
 # a peer: Debian's Chromium in --app mode on the same start page (web/dist served over loopback).
-# Two more bare windows put the figures apart: the same window serving the front end the app
-# compiles in (the front end's own cost, without the shell), and the bare window with WebKitGTK's
-# default OpenGL compositing (what the app's CPU painting saves). Runs all of them under one Xvfb,
+# More bare windows put the figures apart: the same window serving the front end the app
+# compiles in (the front end's own cost, without the shell), the same window showing the start
+# page that front end builds but without any script (the page's cost apart from the script's),
+# and the bare window with WebKitGTK's default OpenGL compositing (what CPU painting saves). Runs all of them under one Xvfb,
 # in a rotating order (none always first), and prints medians of several runs:
 #   first paint: from exec to the page's first paint. Both programs, given
 #     MURRA_REPORT_FIRST_PAINT=1, print "first-paint-epoch-ms <ms>" on stderr: the page's own
@@ -203,9 +204,23 @@ trap 'cleanup; [ -n "$peer_server" ] && kill "$peer_server" 2>/dev/null' EXIT
 : >"$work/peer.txt"
 : >"$work/front.txt"
 : >"$work/gpu.txt"
+: >"$work/static.txt"
 front_end="${DESKTOP_WEB_DIR:-web/dist-desktop}"
 kinds=(floor app gpu)
-[ -f "$front_end/index.html" ] && kinds+=(front)
+if [ -f "$front_end/index.html" ]; then
+  kinds+=(front)
+  # The front end's start page at rest: the document its script built, served again with the
+  # same styles, fonts and images but without any script.
+  cp -r "$front_end" "$work/static"
+  HOME="$work" NO_AT_BRIDGE=1 timeout 120 "$floor" --print-page "$front_end" 2>/dev/null |
+    python3 -c 'import re, sys
+page = re.sub(r"<script\b[^>]*>.*?</script>|<link\b[^>]*modulepreload[^>]*>", "", sys.stdin.read(), flags=re.S)
+sys.stdout.write(page)' >"$work/static/index.html.new"
+  if grep -q '<body' "$work/static/index.html.new"; then
+    mv "$work/static/index.html.new" "$work/static/index.html"
+    kinds+=(static)
+  fi
+fi
 [ "$peer" = yes ] && kinds+=(peer)
 for run in $(seq 1 "$RUNS"); do
   line="run $run:"
@@ -216,13 +231,15 @@ for run in $(seq 1 "$RUNS"); do
       floor) measure "$floor" >>"$work/floor.txt" ;;
       app) measure "$app" >>"$work/app.txt" ;;
       front) measure "$floor" "$front_end" >>"$work/front.txt" ;;
+      static) measure "$floor" "$work/static" >>"$work/static.txt" ;;
       gpu) measure "$floor" --gpu >>"$work/gpu.txt" ;;
       peer) measure_peer >>"$work/peer.txt" ;;
     esac
     line="$line $kind $(tail -1 "$work/$kind.txt"),"
   done
   echo "$line  (paint ms, Pss kB main web network, web anonymous, web resident; peer: all processes;" \
-    "front: the floor serving the front end; gpu: the floor compositing with OpenGL)"
+    "front: the floor serving the front end; static: the floor serving its start page without" \
+    "script; gpu: the floor compositing with OpenGL)"
 done
 
 column_median() { awk -v c="$2" '$c != "NA" {print $c}' "$1" | median; }
@@ -259,6 +276,16 @@ if [ -s "$work/front.txt" ]; then
     "$(mib "$web_front")" "" "$(mib "$web_floor")"
   bench_row "desktop memory, web process of the app against that window (Pss)" \
     "$(mib "$web_app")" "" "$(mib "$web_front")"
+fi
+# The front end's share split in two: its start page at rest (markup, styles, fonts, painting)
+# against the bare window, and its script (the engine's code it runs, its heap, ICU for Intl)
+# against that page at rest.
+if [ -s "$work/static.txt" ]; then
+  web_static=$(column_median "$work/static.txt" 3)
+  bench_row "desktop memory, web process of a bare window showing the start page without script (Pss)" \
+    "$(mib "$web_static")" "" "$(mib "$web_floor")"
+  bench_row "desktop memory, web process of the app against its start page without script (Pss)" \
+    "$(mib "$web_app")" "" "$(mib "$web_static")"
 fi
 total_gpu=0
 for column in 2 3 4; do
