@@ -6,7 +6,11 @@
  *   with FOLDER     serves the files of FOLDER (the built front end), the start page for any path
  *                   that names no file: the front end's cost in a window without the app's shell
  *                   (no script bridge, no command table, no security policy).
- *   --gpu           keeps WebKitGTK's default, compositing with OpenGL (software GL under Xvfb). */
+ *   --gpu           keeps WebKitGTK's default, compositing with OpenGL (software GL under Xvfb).
+ *   --print-page    once the page has painted and settled, prints its document as it stands
+ *                   (the markup the script built) on stdout and quits: served again without
+ *                   its scripts, it is the same page at rest, what the page costs apart from
+ *                   the script that made it. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -17,6 +21,7 @@ static const char page[] =
     "<body><main>Floor</main></body></html>";
 
 static const char* folder = NULL;
+static gboolean print_page = FALSE;
 
 static const char* content_type(const char* path) {
   static const char* types[][2] = {
@@ -66,6 +71,29 @@ static void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 static gboolean probe(gpointer view);
 
+static void printed(GObject* source, GAsyncResult* result, gpointer data) {
+  (void)data;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, NULL);
+  char* text = value ? jsc_value_to_string(value) : NULL;
+  if (value) g_object_unref(value);
+  if (text) fputs(text, stdout);
+  fflush(stdout);
+  g_free(text);
+  gtk_main_quit();
+}
+
+/* A second after the paint, once the fonts are in and two more frames have painted. */
+static gboolean print_document(gpointer view) {
+  static const char body[] =
+      "await document.fonts.ready;"
+      "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+      "return '<!doctype html>' + document.documentElement.outerHTML;";
+  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), body, -1, NULL, NULL, NULL,
+                                                 NULL, printed, NULL);
+  return G_SOURCE_REMOVE;
+}
+
 static void probed(GObject* source, GAsyncResult* result, gpointer data) {
   (void)data;
   JSCValue* value =
@@ -75,6 +103,7 @@ static void probed(GObject* source, GAsyncResult* result, gpointer data) {
   if (text && text[0]) {
     fprintf(stderr, "first-paint-epoch-ms %s\n", text);
     fflush(stderr);
+    if (print_page) g_timeout_add(1000, print_document, source);
   } else {
     g_timeout_add(10, probe, source);
   }
@@ -104,6 +133,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--gpu") == 0)
       gpu = TRUE;
+    else if (strcmp(argv[i], "--print-page") == 0)
+      print_page = TRUE;
     else
       folder = argv[i];
   }
