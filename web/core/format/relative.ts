@@ -1,10 +1,6 @@
-import { bilingual, type Bilingual, type Lang } from '../text/bilingual';
+import { bilingual, type Bilingual } from '../text/bilingual';
+import { dayMonthFormat } from './formatters';
 import type { TimeInput } from './time';
-
-const dayMonth: Record<Lang, Intl.DateTimeFormat> = {
-  de: new Intl.DateTimeFormat('de-DE', { day: 'numeric', month: 'short' }),
-  en: new Intl.DateTimeFormat('en-GB', { day: 'numeric', month: 'short' }),
-};
 
 /**
  * How long ago `value` was: "gerade eben", "vor 5 Minuten", "vor 3 Stunden", else the date.
@@ -22,5 +18,5 @@ export function formatRelative(
   if (minutes < 60) return bilingual(`vor ${minutes} Minuten`, `${minutes} minutes ago`);
   const hours = Math.round(minutes / 60);
   if (hours < 48) return bilingual(`vor ${hours} Stunden`, `${hours} hours ago`);
-  return bilingual(dayMonth.de.format(date), dayMonth.en.format(date));
+  return bilingual(dayMonthFormat('de').format(date), dayMonthFormat('en').format(date));
 }

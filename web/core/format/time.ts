@@ -1,37 +1,26 @@
 import { bilingual, type Bilingual, type Lang } from '../text/bilingual';
+import { dayMonthFormat, formatterPerLang } from './formatters';
 
 /** A timestamp: ISO text as the service sends it, milliseconds, or a Date. */
 export type TimeInput = string | number | Date;
 
 const DAY_MS = 86_400_000;
 
-const clockFormat = new Intl.DateTimeFormat('de-DE', {
-  hour: '2-digit',
-  minute: '2-digit',
-  hourCycle: 'h23',
-});
-const dayMonth: Record<Lang, Intl.DateTimeFormat> = {
-  de: new Intl.DateTimeFormat('de-DE', { day: 'numeric', month: 'short' }),
-  en: new Intl.DateTimeFormat('en-GB', { day: 'numeric', month: 'short' }),
-};
-const dateTime: Record<Lang, Intl.DateTimeFormat> = {
-  de: new Intl.DateTimeFormat('de-DE', {
-    weekday: 'short',
-    day: 'numeric',
-    month: 'short',
-    hour: '2-digit',
-    minute: '2-digit',
-    hourCycle: 'h23',
-  }),
-  en: new Intl.DateTimeFormat('en-GB', {
-    weekday: 'short',
-    day: 'numeric',
-    month: 'short',
-    hour: '2-digit',
-    minute: '2-digit',
-    hourCycle: 'h23',
-  }),
-};
+const clockFormat = formatterPerLang(
+  (locale) =>
+    new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }),
+);
+const dateTime = formatterPerLang(
+  (locale) =>
+    new Intl.DateTimeFormat(locale, {
+      weekday: 'short',
+      day: 'numeric',
+      month: 'short',
+      hour: '2-digit',
+      minute: '2-digit',
+      hourCycle: 'h23',
+    }),
+);
 
 function toDate(value: TimeInput): Date | null {
   const date = value instanceof Date ? value : new Date(value);
@@ -56,7 +45,7 @@ export function formatClock(value: TimeInput): string {
   const minute = Math.floor(date.getTime() / MINUTE_MS);
   let text = clockCache.get(minute);
   if (text === undefined) {
-    text = clockFormat.format(date);
+    text = clockFormat('de').format(date);
     if (clockCache.size >= CLOCK_CACHE_MAX) clockCache.clear();
     clockCache.set(minute, text);
   }
@@ -79,13 +68,16 @@ export function formatDayTime(value: TimeInput, now: Date = new Date()): Bilingu
   const days = Math.round((localMidnight(now) - localMidnight(date)) / DAY_MS);
   if (days === 0) return bilingual(`heute ${time}`, `today ${time}`);
   if (days === 1) return bilingual(`gestern ${time}`, `yesterday ${time}`);
-  return bilingual(`${dayMonth.de.format(date)} ${time}`, `${dayMonth.en.format(date)} ${time}`);
+  return bilingual(
+    `${dayMonthFormat('de').format(date)} ${time}`,
+    `${dayMonthFormat('en').format(date)} ${time}`,
+  );
 }
 
 /** Weekday, day, month and time, e.g. "Mi., 16. Dez., 09:05" / "Wed 16 Dec, 09:05". */
 export function formatDateTime(value: TimeInput, lang: Lang): string {
   const date = toDate(value);
-  return date ? dateTime[lang].format(date) : '';
+  return date ? dateTime(lang).format(date) : '';
 }
 
 /** Whether `value` falls on the same local calendar date as `now`. */
