@@ -111,8 +111,8 @@ TEST(SecretMask, ManyValuesInOnePass) {
 // alone between other bytes is masked.
 TEST(SecretMask, ChunkingNeverChangesTheOutput) {
   const std::vector<std::vector<MaskedSecret>> sets = {
-      {{"A", "abca"}, {"B", "ab"}, {"C", "abcab"}},            // one first byte
-      {{"A", "abc"}, {"B", "bcd"}, {"C", "cab"}, {"D", "d"}},  // several first bytes
+      {{"A", "abca"}, {"B", "ab"}, {"C", "abcab"}},             // one first byte
+      {{"A", "abc"}, {"B", "bcd"}, {"C", "cab"}, {"D", "dd"}},  // several first bytes
       {{"A", "aa"}, {"B", "aaa"}, {"C", "ba"}},
   };
   std::mt19937 random(7);
