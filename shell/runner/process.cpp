@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,7 +241,7 @@ std::optional<int> waitWithin(Child& child, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   // A pidfd becomes readable the moment the child ends, so the wait returns at once instead of
   // at the next tick of a timer. Without one (an old kernel), the child is asked at intervals.
-  UniqueFd exited(::pidfd_open(child.pid(), 0));
+  UniqueFd exited(static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0)));
   while (true) {
     bool failed = false;
     if (auto status = child.tryWait(failed)) return status;
