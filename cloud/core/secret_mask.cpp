@@ -1,6 +1,7 @@
 #include "core/secret_mask.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <utility>
 
@@ -30,15 +31,19 @@ SecretMask::SecretMask(std::vector<MaskedSecret> secrets) : rootNext_(256, 0) {
       own = static_cast<int32_t>(i);
     }
   }
+  if (nodes_[0].next.size() == 1) onlyFirstByte_ = nodes_[0].next.front().first;
   // Breadth first: fail links, and the longest secret ending at each node by any suffix.
   std::deque<int32_t> queue;
+  std::vector<int32_t> order;  // every node after the root, parents before children
   for (auto [c, next] : nodes_[0].next) {
     rootNext_[c] = next;
+    startsValue_[c] = true;
     queue.push_back(next);
   }
   while (!queue.empty()) {
     int32_t node = queue.front();
     queue.pop_front();
+    order.push_back(node);
     const Node& current = nodes_[static_cast<std::size_t>(node)];
     int32_t viaFail = nodes_[static_cast<std::size_t>(current.fail)].longest;
     if (current.longest < 0) nodes_[static_cast<std::size_t>(node)].longest = viaFail;
@@ -53,6 +58,37 @@ SecretMask::SecretMask(std::vector<MaskedSecret> secrets) : rootNext_(256, 0) {
       queue.push_back(next);
     }
   }
+  buildTable(order);
+}
+
+// Every step of the automaton as one table lookup: the row of a node holds, for each class of
+// bytes, the node the byte leads to, fail links already followed. Bytes that occur in no value
+// share class 0, which always leads back to the root, so a row is as wide as the distinct
+// bytes of the values. Without the table (when it would be too large) the search follows the
+// trie's edges and fail links instead.
+void SecretMask::buildTable(const std::vector<int32_t>& order) {
+  std::size_t classes = 1;
+  for (const auto& secret : secrets_) {
+    for (char ch : secret.value) {
+      auto c = static_cast<unsigned char>(ch);
+      if (byteClass_[c] == 0) byteClass_[c] = static_cast<uint16_t>(classes++);
+    }
+  }
+  constexpr std::size_t kMaxEntries = std::size_t{1} << 22;  // 16 MiB of table at most
+  if (nodes_.size() * classes > kMaxEntries) return;
+  classes_ = classes;
+  table_.assign(nodes_.size() * classes, 0);
+  auto fill = [&](int32_t node) {
+    const Node& n = nodes_[static_cast<std::size_t>(node)];
+    int32_t* row = &table_[static_cast<std::size_t>(node) * classes];
+    if (node != 0) {
+      const int32_t* failRow = &table_[static_cast<std::size_t>(n.fail) * classes];
+      std::copy(failRow, failRow + classes, row);
+    }
+    for (auto [c, next] : n.next) row[byteClass_[c]] = next;
+  };
+  fill(0);
+  for (int32_t node : order) fill(node);
 }
 
 // The node after `c` from `node`: for the root always a node (0 when no secret starts with c),
@@ -88,14 +124,32 @@ std::string SecretMask::release(bool final) {
   };
   std::vector<Hit> hits;
   int32_t node = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    int32_t next = child(node, c);
-    while (next < 0) {
-      node = nodes_[static_cast<std::size_t>(node)].fail;
-      next = child(node, c);
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    // At the root a byte that begins no value leads back to the root and ends none, so such
+    // bytes are passed over in a tight loop (most output never leaves the root).
+    if (node == 0) {
+      if (onlyFirstByte_ >= 0) {
+        const void* found = std::memchr(data + i, onlyFirstByte_, size - i);
+        if (found == nullptr) break;
+        i = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+      } else {
+        while (i < size && !startsValue_[static_cast<unsigned char>(data[i])]) ++i;
+        if (i == size) break;
+      }
     }
-    node = next;
+    auto c = static_cast<unsigned char>(data[i]);
+    if (!table_.empty()) {
+      node = table_[static_cast<std::size_t>(node) * classes_ + byteClass_[c]];
+    } else {
+      int32_t next = child(node, c);
+      while (next < 0) {
+        node = nodes_[static_cast<std::size_t>(node)].fail;
+        next = child(node, c);
+      }
+      node = next;
+    }
     int32_t found = nodes_[static_cast<std::size_t>(node)].longest;
     if (found >= 0) {
       std::size_t length = secrets_[static_cast<std::size_t>(found)].value.size();

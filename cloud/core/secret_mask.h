@@ -4,6 +4,7 @@
 // longest value's length less one) is held back until more output or finish() decides it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,11 +33,19 @@ class SecretMask {
     int32_t longest = -1;  // the longest secret ending here (own or by suffix), index
   };
   int32_t child(int32_t node, unsigned char c) const;
+  void buildTable(const std::vector<int32_t>& order);
   std::string release(bool final);
 
   std::vector<MaskedSecret> secrets_;
   std::vector<Node> nodes_;
   std::vector<int32_t> rootNext_;  // dense first step, for speed
+  // Bytes that begin some value; the search skips every other byte while at the root, with
+  // memchr when all values begin with the same byte (-1 otherwise).
+  std::array<bool, 256> startsValue_{};
+  int onlyFirstByte_ = -1;
+  std::array<uint16_t, 256> byteClass_{};
+  std::size_t classes_ = 0;
+  std::vector<int32_t> table_;  // nodes × classes; empty when too large
   std::size_t maxLength_ = 0;
   std::string pending_;
 };

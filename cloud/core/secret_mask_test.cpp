@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,44 @@ TEST(SecretMask, ManyValuesInOnePass) {
   std::vector<std::string> chunks;
   for (std::size_t i = 0; i < text.size(); i += 13) chunks.push_back(text.substr(i, 13));
   EXPECT_EQ(run(mask, chunks), expected);
+}
+
+// Values that begin with one byte or with several, next to each other, overlapping and
+// repeated, in texts over a small alphabet so they meet often: however the output is cut into
+// chunks, the masked text is the same as for the whole output at once, and a value that stands
+// alone between other bytes is masked.
+TEST(SecretMask, ChunkingNeverChangesTheOutput) {
+  const std::vector<std::vector<MaskedSecret>> sets = {
+      {{"A", "abca"}, {"B", "ab"}, {"C", "abcab"}},             // one first byte
+      {{"A", "abc"}, {"B", "bcd"}, {"C", "cab"}, {"D", "dd"}},  // several first bytes
+      {{"A", "aa"}, {"B", "aaa"}, {"C", "ba"}},
+  };
+  std::mt19937 random(7);
+  for (std::size_t set = 0; set < sets.size(); ++set) {
+    for (const auto& secret : sets[set]) {
+      SecretMask alone(sets[set]);
+      EXPECT_EQ(run(alone, {"x" + secret.value + "x"}), "x[TRESOR:" + secret.name + "]x");
+    }
+    for (int round = 0; round < 200; ++round) {
+      std::string text;
+      const std::size_t length = random() % 60;
+      for (std::size_t i = 0; i < length; ++i) text += "abcdx"[random() % 5];
+      SecretMask whole(sets[set]);
+      const std::string expected = run(whole, {text});
+      std::vector<std::string> chunks;
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = 1 + random() % 7;
+        chunks.push_back(text.substr(at, size));
+        at += size;
+      }
+      SecretMask pieces(sets[set]);
+      EXPECT_EQ(run(pieces, chunks), expected) << "set " << set << ": " << text;
+      std::vector<std::string> bytes;
+      for (char c : text) bytes.emplace_back(1, c);
+      SecretMask single(sets[set]);
+      EXPECT_EQ(run(single, bytes), expected) << "set " << set << ": " << text;
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <future>
@@ -234,12 +238,24 @@ std::string drain(int fd) {
 }
 
 std::optional<int> waitWithin(Child& child, std::chrono::milliseconds limit) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // A pidfd becomes readable the moment the child ends, so the wait returns at once instead of
+  // at the next tick of a timer. Without one (an old kernel), the child is asked at intervals.
+  UniqueFd exited(static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0)));
   while (true) {
     bool failed = false;
     if (auto status = child.tryWait(failed)) return status;
-    if (failed || std::chrono::steady_clock::now() - start >= limit) break;
-    std::this_thread::sleep_for(pollInterval);
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (failed || left.count() <= 0) break;
+    if (exited.valid()) {
+      pollfd entry{exited.get(), POLLIN, 0};
+      const int ready =
+          ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+      if (ready < 0 && errno != EINTR) exited = UniqueFd();
+    } else {
+      std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(pollInterval, left));
+    }
   }
   child.killAndReap();
   return std::nullopt;

@@ -99,8 +99,8 @@ SpawnResult spawn(const Command& command);
 // a read error keeps what was read before it.
 std::string drain(int fd);
 
-// Waits for the child at most `limit`, asking every 60 ms. Its wait status, or nothing after
-// killing and reaping it.
+// Waits for the child at most `limit`, returning as soon as it ends. Its wait status, or
+// nothing after killing and reaping it.
 std::optional<int> waitWithin(Child& child, std::chrono::milliseconds limit);
 
 // Starts the command, waits at most `limit` and returns its output; nothing when it cannot
@@ -111,6 +111,7 @@ std::optional<Output> run(const Command& command, std::chrono::milliseconds limi
 // does not wait. The error text when it cannot be started.
 std::optional<std::string> launchDetached(const Command& command);
 
+// How often a child is asked whether it ended when the kernel cannot tell (no pidfd).
 inline constexpr std::chrono::milliseconds pollInterval{60};
 
 }  // namespace murra::runner

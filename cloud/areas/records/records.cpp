@@ -1,16 +1,17 @@
 #include "areas/records/records.h"
 
 #include <algorithm>
-#include <deque>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 
 #include "areas/auth/access.h"
 #include "areas/calls/calls.h"
 #include "core/area.h"
 #include "core/bootstrap_answer.h"
+#include "core/counts_by_text.h"
 #include "core/json_limits.h"
 #include "core/text.h"
 #include "events/events.h"
@@ -311,7 +312,14 @@ void markBotsIdle(Services& s) {
 namespace {
 
 BootstrapPart recordBootstrap(Services& s) {
-  return [&s](const Member& m, BootstrapAnswer& answer) {
+  // The sizes of the previous answer's messages, reserved up front the next time so that the
+  // buffers are not grown (and copied) again and again while a large workspace is read.
+  struct Sizes {
+    std::atomic<std::size_t> bytes{0};
+    std::atomic<std::size_t> count{0};
+  };
+  auto last = std::make_shared<Sizes>();
+  return [&s, last](const Member& m, BootstrapAnswer& answer) {
     const char* visible =
         " AND (audience IS NULL OR EXISTS (SELECT 1 FROM json_each(records.audience)"
         " WHERE value = ?))";
@@ -331,31 +339,28 @@ BootstrapPart recordBootstrap(Services& s) {
     // The newest messages of every chat in one pass over the workspace's messages, newest
     // first (counted per chat as they come); the answer lists them oldest first. Bodies are
     // gathered in one buffer and written into the answer from there in reverse, with no
-    // allocation per row: a chat's id is copied once, at its first message, into `chatIds`
-    // (whose strings never move), and the counters are found by views of those copies. The
-    // standard hash of a view keeps each entry's hash, so a lookup hashes the row's id once.
+    // allocation per row.
     const auto perChat = static_cast<std::size_t>(s.settings.recentMessagesPerChat);
-    std::deque<std::string> chatIds;
-    std::unordered_map<std::string_view, std::size_t> seenPerChat;
+    CountsByText seenPerChat;
     std::size_t seenWithoutChat = 0;  // a missing chat id is a chat of its own
     std::string newestFirst;
     std::vector<std::pair<std::size_t, std::size_t>> kept;  // offset and length in newestFirst
+    const std::size_t expectedBytes = last->bytes.load(std::memory_order_relaxed);
+    newestFirst.reserve(expectedBytes + expectedBytes / 8);
+    kept.reserve(last->count.load(std::memory_order_relaxed) + 64);
     s.db->eachRowText(std::string("SELECT chat_id, body FROM records"
                                   " WHERE workspace_id = ? AND kind = 'message'") +
                           visible + " ORDER BY sort_at DESC, id DESC",
                       {m.workspaceId, m.personId}, [&](std::span<const std::string_view> row) {
-                        std::size_t* seen = &seenWithoutChat;
-                        if (row[0].data() != nullptr) {  // NULL has no text at all
-                          auto it = seenPerChat.find(row[0]);
-                          if (it == seenPerChat.end()) {
-                            it = seenPerChat.emplace(chatIds.emplace_back(row[0]), 0).first;
-                          }
-                          seen = &it->second;
-                        }
-                        if (++*seen > perChat) return;
+                        // NULL has no text at all
+                        std::size_t& seen =
+                            row[0].data() != nullptr ? seenPerChat[row[0]] : seenWithoutChat;
+                        if (++seen > perChat) return;
                         kept.emplace_back(newestFirst.size(), row[1].size());
                         newestFirst.append(row[1]);
                       });
+    last->bytes.store(newestFirst.size(), std::memory_order_relaxed);
+    last->count.store(kept.size(), std::memory_order_relaxed);
     std::reverse(kept.begin(), kept.end());
     answer.addPiecesList("messages", std::move(newestFirst), std::move(kept));
   };
