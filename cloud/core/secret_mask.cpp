@@ -26,10 +26,9 @@ SecretMask::SecretMask(std::vector<MaskedSecret> secrets) : rootNext_(256, 0) {
       }
       node = next;
     }
-    int32_t& own = nodes_[static_cast<std::size_t>(node)].longest;
-    if (own < 0 || secrets_[static_cast<std::size_t>(own)].value.size() < value.size()) {
-      own = static_cast<int32_t>(i);
-    }
+    int32_t& own = nodes_[static_cast<std::size_t>(node)].own;
+    if (own < 0) own = static_cast<int32_t>(i);
+    nodes_[static_cast<std::size_t>(node)].longest = own;
   }
   if (nodes_[0].next.size() == 1) onlyFirstByte_ = nodes_[0].next.front().first;
   // Breadth first: fail links, and the longest secret ending at each node by any suffix.
@@ -45,8 +44,11 @@ SecretMask::SecretMask(std::vector<MaskedSecret> secrets) : rootNext_(256, 0) {
     queue.pop_front();
     order.push_back(node);
     const Node& current = nodes_[static_cast<std::size_t>(node)];
-    int32_t viaFail = nodes_[static_cast<std::size_t>(current.fail)].longest;
+    const Node& failNode = nodes_[static_cast<std::size_t>(current.fail)];
+    const int32_t viaFail = failNode.longest;
+    const int32_t shorter = failNode.own >= 0 ? current.fail : failNode.shorter;
     if (current.longest < 0) nodes_[static_cast<std::size_t>(node)].longest = viaFail;
+    nodes_[static_cast<std::size_t>(node)].shorter = shorter;
     for (auto [c, next] : nodes_[static_cast<std::size_t>(node)].next) {
       int32_t f = nodes_[static_cast<std::size_t>(node)].fail;
       int32_t target = child(f, c);
@@ -116,7 +118,7 @@ std::string SecretMask::finish() {
 
 std::string SecretMask::release(bool final) {
   const std::string& text = pending_;
-  // The longest secret starting at each position, found in one pass.
+  // Every occurrence of every secret, found in one pass.
   struct Hit {
     std::size_t start;
     std::size_t length;
@@ -150,13 +152,15 @@ std::string SecretMask::release(bool final) {
       }
       node = next;
     }
-    int32_t found = nodes_[static_cast<std::size_t>(node)].longest;
-    if (found >= 0) {
-      std::size_t length = secrets_[static_cast<std::size_t>(found)].value.size();
-      std::size_t start = i + 1 - length;
-      // A longer hit at the same start replaces a shorter one found earlier.
-      while (!hits.empty() && hits.back().start >= start) hits.pop_back();
-      hits.push_back({start, length, found});
+    // Every value ending here, longest first: one that a longer overlapping hit leaves
+    // untouched must still be masked on its own.
+    if (nodes_[static_cast<std::size_t>(node)].longest >= 0) {
+      for (int32_t at = node; at != 0; at = nodes_[static_cast<std::size_t>(at)].shorter) {
+        const int32_t found = nodes_[static_cast<std::size_t>(at)].own;
+        if (found < 0) continue;
+        const std::size_t length = secrets_[static_cast<std::size_t>(found)].value.size();
+        hits.push_back({i + 1 - length, length, found});
+      }
     }
   }
   // Where two hits overlap, the longer one is masked.

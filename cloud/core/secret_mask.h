@@ -30,7 +30,9 @@ class SecretMask {
   struct Node {
     std::vector<std::pair<unsigned char, int32_t>> next;
     int32_t fail = 0;
+    int32_t own = -1;      // the secret whose value ends exactly here, index
     int32_t longest = -1;  // the longest secret ending here (own or by suffix), index
+    int32_t shorter = 0;   // the next node down the fail links with a secret of its own (0: none)
   };
   int32_t child(int32_t node, unsigned char c) const;
   void buildTable(const std::vector<int32_t>& order);

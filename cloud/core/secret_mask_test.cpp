@@ -54,6 +54,11 @@ TEST(SecretMask, OverlappingValuesMaskTheLongerOne) {
        "[TRESOR:SHORT] [TRESOR:SHORT]efg"},
       // Two values sharing a middle part: the longer wins the shared bytes.
       {{{"LEFT", "xxabc"}, {"RIGHT", "abcdefg"}}, "xxabcdefg", "xx[TRESOR:RIGHT]"},
+      // A value clear of the longer hits is masked even where a longer one ends with it.
+      {{{"A", "abc"}, {"B", "bcd"}, {"D", "d"}}, "abcd", "[TRESOR:A][TRESOR:D]"},
+      {{{"LONG", "abcdef"}, {"MID", "cdefgh"}, {"TAIL", "gh"}},
+       "abcdefgh",
+       "[TRESOR:LONG][TRESOR:TAIL]"},
       // Repeats next to each other.
       {{{"T", "aaaa"}}, "aaaaaaaaa", "[TRESOR:T][TRESOR:T]a"},
   };
@@ -111,8 +116,8 @@ TEST(SecretMask, ManyValuesInOnePass) {
 // alone between other bytes is masked.
 TEST(SecretMask, ChunkingNeverChangesTheOutput) {
   const std::vector<std::vector<MaskedSecret>> sets = {
-      {{"A", "abca"}, {"B", "ab"}, {"C", "abcab"}},             // one first byte
-      {{"A", "abc"}, {"B", "bcd"}, {"C", "cab"}, {"D", "dd"}},  // several first bytes
+      {{"A", "abca"}, {"B", "ab"}, {"C", "abcab"}},                         // one first byte
+      {{"A", "abc"}, {"B", "bcd"}, {"C", "cab"}, {"D", "dd"}, {"E", "d"}},  // several first bytes
       {{"A", "aa"}, {"B", "aaa"}, {"C", "ba"}},
   };
   std::mt19937 random(7);
