@@ -2,11 +2,13 @@
 // frame of the loaded app for a big workspace (50 people, 100 bots, 1,000 chats, 20,000
 // messages) and for a quarter, half and twice of it. Beside each app run, interleaved, the
 // floor: a page that takes the same answer, parses it and paints a static list of the rows a
-// sidebar shows. Warm runs only: one unmeasured load per size first.
+// sidebar shows. Warm runs only: one unmeasured load per size first. Each load's main-thread
+// processor time is reported too, beside the floor's: the clock on a busy machine says more
+// about the other work on it than about the page.
 // Then, in the full workspace (with routines and computers too), the time to open each long
 // screen from a light one and the elements it holds, beside the floor: a static list of the
 // rows that screen shows in the window, drawn as plain markup.
-import type { BrowserContext, Page } from 'playwright-core';
+import type { BrowserContext, CDPSession, Page } from 'playwright-core';
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
@@ -151,17 +153,53 @@ const FLOOR_PAGE = `<!doctype html><meta charset="utf-8"><body><script>
 })();
 </script>`;
 
-async function paintAfterAnswer(page: Page, url: string): Promise<number> {
+interface Load {
+  /** From the bootstrap answer's last byte to the frame after the rows. */
+  ms: number;
+  /**
+   * Processor time of the page's main thread from the navigation to that frame, which other
+   * work on a loaded machine stretches far less than the clock (NaN when the page changed
+   * process on the way).
+   */
+  cpuMs: number;
+}
+
+// The renderer main thread's processor time so far, in milliseconds.
+async function threadTime(cdp: CDPSession): Promise<number> {
+  const { metrics } = (await cdp.send('Performance.getMetrics')) as {
+    metrics: { name: string; value: number }[];
+  };
+  return (metrics.find((m) => m.name === 'ThreadTime')?.value ?? NaN) * 1000;
+}
+
+const sessions = new WeakMap<Page, CDPSession>();
+
+async function paintAfterAnswer(page: Page, url: string): Promise<Load> {
+  let cdp = sessions.get(page);
+  if (!cdp) {
+    cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    sessions.set(page, cdp);
+  }
+  const before = await threadTime(cdp);
   await page.goto(url);
   await page.waitForFunction(() => (window as { __paintAt?: number }).__paintAt, undefined, {
     timeout: 60000,
   });
-  return page.evaluate(() => {
+  const cpu = (await threadTime(cdp)) - before;
+  const ms = await page.evaluate(() => {
     const entry = performance
       .getEntriesByType('resource')
       .find((e) => e.name.endsWith('/api/bootstrap')) as PerformanceResourceTiming | undefined;
     return ((window as { __paintAt?: number }).__paintAt ?? NaN) - (entry?.responseEnd ?? NaN);
   });
+  return { ms, cpuMs: cpu > 0 ? cpu : NaN };
+}
+
+/** The median of the figures that were measured. */
+function medianOf(values: number[]): number {
+  const measured = values.filter((v) => !Number.isNaN(v));
+  return measured.length ? median(measured) : NaN;
 }
 
 // The long screens, each with what marks one of its rows.
@@ -332,8 +370,8 @@ async function main(): Promise<void> {
       await paintAfterAnswer(page, `${CLOUD_URL}/`);
       contents.push(await frameContents(page));
     }
-    const app: number[][] = sizes.map(() => []);
-    const floor: number[][] = sizes.map(() => []);
+    const app: Load[][] = sizes.map(() => []);
+    const floor: Load[][] = sizes.map(() => []);
     for (let run = 0; run < RUNS; run++) {
       for (let s = 0; s < sizes.length; s++) {
         // Alternate which goes first, so neither always meets the warmer machine.
@@ -344,16 +382,27 @@ async function main(): Promise<void> {
       }
     }
     const figures = sizes.map((size, s) => {
-      const figure = median(app[s]);
+      const figure = median(app[s].map((l) => l.ms));
       report(
         `workspace first paint x${size.factor} (${size.chats} chats, ${size.messages} messages)`,
         figure,
         size.factor === 1 ? GOAL_MS : null,
-        median(floor[s]),
-        `[${contents[s]}; app runs ${app[s].map((v) => v.toFixed(0)).join(', ')}]`,
+        median(floor[s].map((l) => l.ms)),
+        `[${contents[s]}; app runs ${app[s].map((l) => l.ms.toFixed(0)).join(', ')}]`,
       );
       return figure;
     });
+    // The same loads by processor time: the app's script, the answer and the first frame, beside
+    // the floor page's, a comparison that holds up on a busy machine.
+    sizes.forEach((size, s) =>
+      report(
+        `workspace load main-thread CPU x${size.factor}`,
+        medianOf(app[s].map((l) => l.cpuMs)),
+        null,
+        medianOf(floor[s].map((l) => l.cpuMs)),
+        `[app runs ${app[s].map((l) => l.cpuMs.toFixed(0)).join(', ')}]`,
+      ),
+    );
     reportGrowth(
       'workspace first paint',
       sizes.map((s) => s.factor),
