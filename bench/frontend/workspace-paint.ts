@@ -280,6 +280,8 @@ function staticRows(page: Page, rows: number): Promise<Opened> {
 }
 
 async function measureScreens(page: Page): Promise<void> {
+  // The runs before may have ended on the floor page: the screens are the app's.
+  await paintAfterAnswer(page, `${CLOUD_URL}/`);
   for (const screen of SCREENS) {
     // Warm-up, not measured: the screen's code loaded and compiled.
     await goTo(page, START_PATH);
