@@ -2,11 +2,13 @@
 // frame of the loaded app for a big workspace (50 people, 100 bots, 1,000 chats, 20,000
 // messages) and for a quarter, half and twice of it. Beside each app run, interleaved, the
 // floor: a page that takes the same answer, parses it and paints a static list of the rows a
-// sidebar shows. Warm runs only: one unmeasured load per size first.
+// sidebar shows. Warm runs only: one unmeasured load per size first. The same span is then
+// measured as the page's main-thread processor time from performance traces, beside the floor's.
 // Then, in the full workspace (with routines and computers too), the time to open each long
 // screen from a light one and the elements it holds, beside the floor: a static list of the
 // rows that screen shows in the window, drawn as plain markup.
 import type { BrowserContext, Page } from 'playwright-core';
+import { answerToPaintCpu, type TraceEvent } from './trace-cpu';
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
@@ -23,6 +25,7 @@ const FULL = {
 const FACTORS = (process.env.MURRA_BENCH_FACTORS ?? '0.25,0.5,1,2').split(',').map(Number);
 const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
 const GOAL_MS = 300;
+const CPU_RUNS = Number(process.env.MURRA_BENCH_CPU_RUNS ?? 3);
 
 const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
 const colors = ['#6f95ff', '#3fcf8a', '#f2a13a', '#b394ff', '#ff8fb1', '#4fd1e8'];
@@ -122,6 +125,7 @@ function watchFrame(): void {
     requestAnimationFrame(() =>
       setTimeout(() => {
         w.__paintAt = performance.now();
+        performance.mark('paint-at');
         w.__elements = document.getElementsByTagName('*').length;
         w.__svgs = document.getElementsByTagName('svg').length;
       }, 0),
@@ -147,7 +151,10 @@ const FLOOR_PAGE = `<!doctype html><meta charset="utf-8"><body><script>
     '<a class="row" href="#"><span style="display:inline-block;width:22px;height:22px;border-radius:7px;background:#6f95ff"></span> ' +
     c.title.de.replace(/</g, '&lt;') + '</a>').join('');
   document.body.insertAdjacentHTML('beforeend', '<aside style="display:flex;flex-direction:column;width:260px">' + rows + '</aside>');
-  requestAnimationFrame(() => setTimeout(() => (window.__paintAt = performance.now()), 0));
+  requestAnimationFrame(() => setTimeout(() => {
+    window.__paintAt = performance.now();
+    performance.mark('paint-at');
+  }, 0));
 })();
 </script>`;
 
@@ -162,6 +169,24 @@ async function paintAfterAnswer(page: Page, url: string): Promise<number> {
       .find((e) => e.name.endsWith('/api/bootstrap')) as PerformanceResourceTiming | undefined;
     return ((window as { __paintAt?: number }).__paintAt ?? NaN) - (entry?.responseEnd ?? NaN);
   });
+}
+
+// The main thread's processor time from the answer to the frame after it, in one more load of
+// `url` with a performance trace.
+async function tracedLoad(page: Page, url: string): Promise<number> {
+  const cdp = await page.context().newCDPSession(page);
+  const events: TraceEvent[] = [];
+  cdp.on('Tracing.dataCollected', (e) => events.push(...(e.value as unknown as TraceEvent[])));
+  const done = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
+  await cdp.send('Tracing.start', {
+    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,blink.user_timing',
+    transferMode: 'ReportEvents',
+  });
+  await paintAfterAnswer(page, url);
+  await cdp.send('Tracing.end');
+  await done;
+  await cdp.detach();
+  return answerToPaintCpu(events);
 }
 
 // The long screens, each with what marks one of its rows.
@@ -255,6 +280,8 @@ function staticRows(page: Page, rows: number): Promise<Opened> {
 }
 
 async function measureScreens(page: Page): Promise<void> {
+  // The runs before may have ended on the floor page: the screens are the app's.
+  await paintAfterAnswer(page, `${CLOUD_URL}/`);
   for (const screen of SCREENS) {
     // Warm-up, not measured: the screen's code loaded and compiled.
     await goTo(page, START_PATH);
@@ -359,6 +386,25 @@ async function main(): Promise<void> {
       sizes.map((s) => s.factor),
       figures,
     );
+    // The same span by the main thread's processor time, which other work on a busy machine
+    // stretches far less than the clock, beside the floor's, interleaved the same way.
+    for (let s = 0; s < sizes.length; s++) {
+      const appCpu: number[] = [];
+      const floorCpu: number[] = [];
+      for (let run = 0; run < CPU_RUNS; run++) {
+        const appFirst = run % 2 === 0;
+        if (appFirst) appCpu.push(await tracedLoad(pages[s], `${CLOUD_URL}/`));
+        floorCpu.push(await tracedLoad(pages[s], `${CLOUD_URL}/__floor`));
+        if (!appFirst) appCpu.push(await tracedLoad(pages[s], `${CLOUD_URL}/`));
+      }
+      report(
+        `workspace first paint main-thread CPU x${sizes[s].factor}`,
+        median(appCpu),
+        null,
+        median(floorCpu),
+        `[from the answer to the frame; app runs ${appCpu.map((v) => v.toFixed(0)).join(', ')}]`,
+      );
+    }
     // The full workspace, or the largest measured when it is not among the sizes.
     const full = sizes.findIndex((s) => s.factor === 1);
     await measureScreens(pages[full >= 0 ? full : pages.length - 1]);

@@ -46,6 +46,16 @@ describe('clock and date', () => {
     expect(formatClock('not a time')).toBe('');
   });
 
+  it('gives every timestamp of one minute its own valid clock, whatever came before', () => {
+    const minute = local(16, 9, 5);
+    const iso = (seconds: string) => `${minute.toISOString().slice(0, 16)}:${seconds}Z`;
+    // An impossible second in the same minute first, then valid ones.
+    expect(formatClock(iso('61'))).toBe('');
+    expect(formatClock(iso('07'))).toBe('09:05');
+    expect(formatClock(iso('59.999'))).toBe('09:05');
+    expect(formatClock(`${minute.toISOString().slice(0, 11)}24:00:00Z`)).not.toBe('09:05');
+  });
+
   it('writes weekday, day, month and time in each language', () => {
     expect(formatDateTime(local(14, 23, 59), 'de')).toBe('Mo., 14. Dez., 23:59');
     expect(formatDateTime(local(14, 23, 59), 'en')).toBe('Mon 14 Dec, 23:59');

@@ -36,9 +36,29 @@ function localMidnight(date: Date): number {
 const MINUTE_MS = 60_000;
 const CLOCK_CACHE_MAX = 4096;
 const clockCache = new Map<number, string>();
+// The service writes UTC timestamps in one form, whose first 16 characters name the minute:
+// those find their text without parsing a date (a snapshot holds tens of thousands). The
+// form admits no seconds or hour that could make one of them invalid while another with the
+// same minute is not.
+const UTC_ISO = /^\d{4}-\d\d-\d\dT(?:[01]\d|2[0-3]):\d\d(?::[0-5]\d(?:\.\d{1,3})?)?Z$/;
+const clockByMinuteText = new Map<string, string>();
 
 /** Local time as "HH:MM" (24-hour, German style in both languages); empty for no valid time. */
 export function formatClock(value: TimeInput): string {
+  if (typeof value === 'string' && UTC_ISO.test(value)) {
+    const minute = value.slice(0, 16);
+    let text = clockByMinuteText.get(minute);
+    if (text === undefined) {
+      text = formatDate(value);
+      if (clockByMinuteText.size >= CLOCK_CACHE_MAX) clockByMinuteText.clear();
+      clockByMinuteText.set(minute, text);
+    }
+    return text;
+  }
+  return formatDate(value);
+}
+
+function formatDate(value: TimeInput): string {
   const date = toDate(value);
   if (!date) return '';
   // Every time zone offset in use is a whole number of minutes, so a UTC minute is a local one.

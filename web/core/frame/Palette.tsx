@@ -61,30 +61,33 @@ export function Palette({ open, onClose }: { open: boolean; onClose: () => void 
   const listId = useId();
   const optionId = (index: number) => `${listId}-${index}`;
 
+  // Built only while open: a big workspace has a thousand chats, and the frame renders often.
   const entries = useMemo(
     () =>
-      paletteEntries(
-        {
-          lang,
-          isAdmin: admin,
-          shownDark: resolvesDark(theme),
-          me,
-          bots,
-          chats,
-          people,
-          workspaces,
-          currentWorkspaceId: current,
-          botLink: (id) => botLink(get(), id),
-        },
-        {
-          go: navigate,
-          setTheme,
-          setLang,
-          signOut,
-          switchWorkspace: switchTo,
-        },
-      ),
-    [lang, admin, theme, me, bots, chats, people, workspaces, current],
+      !open
+        ? []
+        : paletteEntries(
+            {
+              lang,
+              isAdmin: admin,
+              shownDark: resolvesDark(theme),
+              me,
+              bots,
+              chats,
+              people,
+              workspaces,
+              currentWorkspaceId: current,
+              botLink: (id) => botLink(get(), id),
+            },
+            {
+              go: navigate,
+              setTheme,
+              setLang,
+              signOut,
+              switchWorkspace: switchTo,
+            },
+          ),
+    [open, lang, admin, theme, me, bots, chats, people, workspaces, current],
   );
   const shown = useMemo(() => filterEntries(entries, query, lang), [entries, query, lang]);
 

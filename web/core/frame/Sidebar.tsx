@@ -37,6 +37,26 @@ import { frameTexts } from './texts';
 const ROW_GAP = 1;
 const ROW_PITCH = 34 + ROW_GAP;
 
+// Where the chat lists start, as frame.css lays the sidebar out, so the first frame mounts
+// only rows that may show: the search block above the scroll area, the scroll area's top
+// padding, the pinned tiles (two to a line), the gap between sections and a group's heading.
+const TOP_BLOCK = 115;
+const SCROLL_PAD = 4;
+const PIN_LINE = 55;
+const PIN_GAP = 6;
+const SECTION_GAP = 14;
+const GROUP_HEAD = 28 + ROW_GAP;
+
+/** About where the groups list and the direct list start below the window's top. */
+export function chatListOffsets(pinned: number, navRows: number, groups: number) {
+  const pinLines = Math.ceil(pinned / 2);
+  const pins = pinLines ? pinLines * PIN_LINE + (pinLines - 1) * PIN_GAP + SECTION_GAP : 0;
+  const nav = navRows * ROW_PITCH - ROW_GAP;
+  const groupsTop = TOP_BLOCK + SCROLL_PAD + pins + nav + SECTION_GAP + GROUP_HEAD;
+  const groupRows = groups ? groups * ROW_PITCH - ROW_GAP : 34;
+  return { groups: groupsTop, direct: groupsTop + groupRows + SECTION_GAP + GROUP_HEAD };
+}
+
 function useT() {
   const lang = useSelect((s) => s.lang);
   return { lang, t: (text: Bilingual | string) => textIn(lang, text) };
@@ -220,6 +240,8 @@ export function Sidebar(props: { path: string; onSearch: () => void; onNewGroup:
       shallowEqual(a.botsWithoutChat, b.botsWithoutChat),
   );
   const dir: Directory = { me, bots, people, lang };
+  const pinned = pinnedBots(bots);
+  const offsets = chatListOffsets(pinned.length, navLinks.length, chats.groups.length);
   const platform =
     typeof navigator === 'undefined' ? '' : navigator.platform || navigator.userAgent;
   return (
@@ -233,7 +255,7 @@ export function Sidebar(props: { path: string; onSearch: () => void; onNewGroup:
         </button>
       </div>
       <div class="mf-sidebar__scroll" data-scroll-area>
-        <PinnedBots bots={pinnedBots(bots)} lang={lang} />
+        <PinnedBots bots={pinned} lang={lang} />
         <NavList path={path} />
         <div class="mf-group">
           <div class="mf-group__head">
@@ -253,6 +275,7 @@ export function Sidebar(props: { path: string; onSearch: () => void; onNewGroup:
               count={chats.groups.length}
               pitch={ROW_PITCH}
               gap={ROW_GAP}
+              offset={offsets.groups}
               rowKey={(i) => chats.groups[i].id}
               row={(i) => {
                 const chat = chats.groups[i];
@@ -277,6 +300,7 @@ export function Sidebar(props: { path: string; onSearch: () => void; onNewGroup:
             count={chats.direct.length + chats.botsWithoutChat.length}
             pitch={ROW_PITCH}
             gap={ROW_GAP}
+            offset={offsets.direct}
             rowKey={(i) =>
               i < chats.direct.length
                 ? chats.direct[i].id

@@ -2,8 +2,8 @@
 // derived from the store. Pure.
 import { AREAS } from '../boot/areas';
 import { sidebarLinks, tabEntries, type SidebarLink, type TabEntry } from '../registry';
-import { directBotChat } from '../store/selectors';
 import type { Bot, Chat, State } from '../store/types';
+import { directChats } from './direct-chats';
 
 export interface Text {
   de: string;
@@ -54,10 +54,11 @@ export interface SidebarChats {
 }
 
 export function sidebarChats(state: State): SidebarChats {
+  const withChat = directChats(state.chats, state.me);
   return {
     groups: state.chats.filter((chat) => chat.kind === 'group'),
     direct: state.chats.filter((chat) => chat.kind !== 'group'),
-    botsWithoutChat: state.bots.filter((bot) => !directBotChat(state, bot.id)),
+    botsWithoutChat: state.bots.filter((bot) => !withChat.has(bot.id)),
   };
 }
 

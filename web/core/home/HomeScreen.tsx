@@ -1,21 +1,16 @@
 // Home at "/": what needs the person now, what the murra is doing and what got done today.
+import type { JSX } from 'preact';
 import { useState } from 'preact/hooks';
 import { BotAvatar } from '../avatars';
 import { ApprovalCard, openBotChat } from '../../screens/conversations';
 import { navigate } from '../boot/router';
 import { formatClock } from '../format';
-import {
-  directBotChat,
-  findById,
-  isAdmin,
-  pendingApprovals,
-  shallowEqual,
-  useSelect,
-} from '../store';
+import { findById, isAdmin, pendingApprovals, shallowEqual, useSelect } from '../store';
 import type { ApprovalMessage, Bot, Call, Lang } from '../store/types';
 import { textIn, type Bilingual } from '../text';
 import { LiveDot, Page, PageHeader, Section } from '../ui';
 import { ArrowIcon, CheckCircleIcon, CheckIcon, PlusIcon } from '../ui/icons';
+import { directChats } from '../frame/direct-chats';
 import { linkClick } from '../frame/nav';
 import {
   callTarget,
@@ -26,6 +21,7 @@ import {
   liveCallText,
   stepsCount,
 } from './home-model';
+import { useStripWindow } from './strip-window';
 import './home.css';
 
 const texts = {
@@ -51,8 +47,7 @@ const texts = {
   },
 } satisfies Record<string, Bilingual>;
 
-function BotTile({ bot, lang }: { bot: Bot; lang: Lang }) {
-  const chatId = useSelect((s) => directBotChat(s, bot.id)?.id ?? null);
+function BotTile({ bot, lang, chatId }: { bot: Bot; lang: Lang; chatId: string | null }) {
   const [busy, setBusy] = useState(false);
   const body = (
     <>
@@ -87,23 +82,74 @@ function BotTile({ bot, lang }: { bot: Bot; lang: Lang }) {
   );
 }
 
+// A tile's width and the strip's gap (see .home-strip__item and .home-strip__row).
+const TILE_GAP = 10;
+const TILE_PITCH = 132 + TILE_GAP;
+
+function NewBotTile({ lang, first }: { lang: Lang; first: boolean }) {
+  const t = (text: Bilingual) => textIn(lang, text);
+  return (
+    <a class="home-tile home-tile--new" href="/bots/new" onClick={linkClick('/bots/new')}>
+      <span class="home-tile__plus">
+        <PlusIcon size={22} />
+      </span>
+      <span class="home-tile__name">{t(first ? texts.firstBot : texts.newBot)}</span>
+      <span class="home-tile__status">{t(texts.ownJob)}</span>
+    </a>
+  );
+}
+
 function MurraStrip({ lang }: { lang: Lang }) {
   const bots = useSelect((s) => s.bots);
+  // One index for every tile: a lookup per tile would scan every chat per bot.
+  const chats = useSelect((s) => directChats(s.chats, s.me));
   const t = (text: Bilingual) => textIn(lang, text);
+  // The bots, then the tile for a new one.
+  const count = bots.length + 1;
+  const strip = useStripWindow(count, TILE_PITCH);
+  const items: JSX.Element[] = [];
+  let previous = -1;
+  for (const i of strip.tiles) {
+    const skipped = i - previous - 1;
+    if (skipped > 0)
+      items.push(
+        <div
+          key={`gap:${i}`}
+          class="home-strip__gap"
+          aria-hidden="true"
+          style={{ width: `${skipped * TILE_PITCH - TILE_GAP}px` }}
+        />,
+      );
+    const bot = i < bots.length ? bots[i] : null;
+    items.push(
+      <div
+        key={bot ? bot.id : 'new'}
+        role="listitem"
+        class="home-strip__item"
+        aria-setsize={count}
+        aria-posinset={i + 1}
+        data-tile-index={i}
+      >
+        {bot ? (
+          <BotTile bot={bot} lang={lang} chatId={chats.get(bot.id)?.id ?? null} />
+        ) : (
+          <NewBotTile lang={lang} first={bots.length === 0} />
+        )}
+      </div>,
+    );
+    previous = i;
+  }
   return (
     <section class="home-strip" aria-label={t(texts.murraNow)}>
       <h2 class="home-strip__title">{t(texts.murraNow)}</h2>
-      <div class="home-strip__row">
-        {bots.map((bot) => (
-          <BotTile key={bot.id} bot={bot} lang={lang} />
-        ))}
-        <a class="home-tile home-tile--new" href="/bots/new" onClick={linkClick('/bots/new')}>
-          <span class="home-tile__plus">
-            <PlusIcon size={22} />
-          </span>
-          <span class="home-tile__name">{t(bots.length ? texts.newBot : texts.firstBot)}</span>
-          <span class="home-tile__status">{t(texts.ownJob)}</span>
-        </a>
+      <div
+        ref={strip.ref}
+        role="list"
+        class={`home-strip__row${strip.moved ? ' home-strip__row--moved' : ''}`}
+        onScroll={strip.onScroll}
+        onFocusIn={strip.onFocusIn}
+      >
+        {items}
       </div>
     </section>
   );

@@ -134,9 +134,9 @@ export function itemRangeFor(
   return { start: lines.start * columns, end: Math.min(count, lines.end * columns) };
 }
 
-function initialRange(count: number, columns: number, pitch: number): ListRange {
+function initialRange(count: number, columns: number, pitch: number, offset = 0): ListRange {
   const view = typeof window === 'undefined' ? FALLBACK_VIEW_PX : window.innerHeight;
-  return itemRangeFor(count, columns, pitch, 0, view > 0 ? view : FALLBACK_VIEW_PX);
+  return itemRangeFor(count, columns, pitch, -offset, view > 0 ? view : FALLBACK_VIEW_PX);
 }
 
 /**
@@ -183,18 +183,20 @@ export interface ListGrid {
  * inside the nearest `[data-scroll-area]` ancestor (or the page). Attach `ref` to the list
  * element, and `onFocusIn` and `onPointerDown` to it as well. `keyOf(i)` names row `i`, so the
  * row the person is working in stays mounted (`held`) even when rows before it come and go.
+ * `offset` guesses how far below the window's top the list starts, for the first frame.
  */
 export function useListWindow(
   count: number,
   pitch: number,
   keyOf?: (index: number) => string,
   grid?: ListGrid,
+  offset = 0,
 ) {
   const ref = useRef<HTMLDivElement>(null);
   const [measured, setMeasured] = useState<number | null>(null);
   const [columns, setColumns] = useState(1);
   const step = measured ?? pitch;
-  const [range, setRange] = useState<ListRange>(() => initialRange(count, 1, pitch));
+  const [range, setRange] = useState<ListRange>(() => initialRange(count, 1, pitch, offset));
   const [hold, setHold] = useState<{ index: number; key: string | null } | null>(null);
   const latest = useRef({ count, step, range, keyOf, columns, grid });
   latest.current = { count, step, range, keyOf, columns, grid };
@@ -328,6 +330,11 @@ export function WindowedList(props: {
   label?: string;
   /** Items side by side in a grid (its gap is `gap`); `pitch` is then a line's. */
   minColumnWidth?: number;
+  /**
+   * About how far below the window's top the list starts, in pixels: the first frame, laid
+   * out before anything can be measured, then mounts only rows that may show.
+   */
+  offset?: number;
 }) {
   const { count, gap = 0, row, rowKey, minColumnWidth } = props;
   const { ref, range, pitch, columns, held, onFocusIn, onPointerDown } = useListWindow(
@@ -335,6 +342,7 @@ export function WindowedList(props: {
     props.pitch,
     rowKey,
     minColumnWidth === undefined ? undefined : { minWidth: minColumnWidth, gap },
+    props.offset,
   );
   const items: JSX.Element[] = [];
   walkWindow(

@@ -1,0 +1,52 @@
+// The processor time a page's main thread spends between its workspace snapshot's arrival and
+// the frame its watcher marks "paint-at", read from a Chromium performance trace (categories
+// devtools.timeline, disabled-by-default-devtools.timeline and blink.user_timing). Thread
+// time, unlike the clock, is barely stretched by other work on a busy machine.
+
+export interface TraceEvent {
+  name: string;
+  ph: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  dur?: number;
+  tdur?: number;
+  args?: { data?: { url?: string; requestId?: string } };
+}
+
+/** Milliseconds of main-thread processor time from the answer to the mark; NaN when unknown. */
+export function answerToPaintCpu(events: readonly TraceEvent[]): number {
+  const sent = events.find(
+    (e) => e.name === 'ResourceSendRequest' && e.args?.data?.url?.endsWith('/api/bootstrap'),
+  );
+  if (!sent) return NaN;
+  const requestId = sent.args?.data?.requestId;
+  const finished = events.find(
+    (e) => e.name === 'ResourceFinish' && e.args?.data?.requestId === requestId,
+  );
+  const marks = events.filter((e) => e.name === 'paint-at' && e.pid === sent.pid);
+  if (!finished || marks.length === 0) return NaN;
+  const from = finished.ts;
+  const to = marks[marks.length - 1].ts;
+  // Top-level tasks of the thread that sent the request, each counted once (not the tasks
+  // nested in it).
+  const tasks = events
+    .filter(
+      (e) =>
+        e.name === 'RunTask' &&
+        e.ph === 'X' &&
+        e.pid === sent.pid &&
+        e.tid === sent.tid &&
+        e.ts >= from &&
+        e.ts <= to,
+    )
+    .sort((a, b) => a.ts - b.ts || (b.dur ?? 0) - (a.dur ?? 0));
+  let cpu = 0;
+  let end = -Infinity;
+  for (const task of tasks) {
+    if (task.ts < end) continue;
+    end = task.ts + (task.dur ?? 0);
+    cpu += task.tdur ?? 0;
+  }
+  return cpu / 1000;
+}
