@@ -10,12 +10,19 @@ export interface SeededWorkspace {
   botIds: string[];
 }
 
-/** Minutes before now as a timestamp, clamped to today so "today" stays true near midnight. */
+// The longest offset the seed uses: near midnight all offsets shrink alike to fit today.
+const LONGEST_AGO_MINUTES = 90;
+
+/**
+ * Minutes before now as a timestamp. Shortly after midnight every offset shrinks by the same
+ * factor, so the seeded times stay today and keep their order ("Heute erledigt" sorts by them).
+ */
 function minutesAgo(minutes: number): string {
   const now = new Date();
-  const at = new Date(now.getTime() - minutes * 60_000);
-  if (at.getDate() !== now.getDate()) return new Date(now.getTime() - 1000).toISOString();
-  return at.toISOString();
+  const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
+  const room = (now.getTime() - midnight - 1000) / (LONGEST_AGO_MINUTES * 60_000);
+  const scale = Math.max(0, Math.min(1, room));
+  return new Date(now.getTime() - minutes * 60_000 * scale).toISOString();
 }
 
 export async function seedWorkspace(cloud: TestCloud, tag: string): Promise<SeededWorkspace> {
