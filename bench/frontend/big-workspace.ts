@@ -3,6 +3,7 @@
 // the app's first frame with its chat rows.
 import type { Page } from 'playwright-core';
 import type { TestCloud } from '../../tests/support/cloud';
+import { messageRecord } from '../../tests/support/records';
 import { testBot } from '../../web/core/testing/fixtures';
 
 /** The full size; the benchmarks also load a quarter, half and twice of it. */
@@ -25,6 +26,18 @@ export interface Size {
   messages: number;
   routines: number;
   computers: number;
+}
+
+/** Message `i` of a benchmark's workspace: a short text in both languages, sent at `at`. */
+export function benchMessage(i: number, chatId: string, author: string, at: string) {
+  return messageRecord({
+    id: `m${i}`,
+    chatId,
+    author,
+    text: { de: `Nachricht ${i} mit etwas Text darin`, en: `Message ${i} with some text in it` },
+    at,
+    sentAt: at,
+  });
 }
 
 export async function seedBigWorkspace(cloud: TestCloud, size: Size, tag: string) {
@@ -85,18 +98,9 @@ export async function seedBigWorkspace(cloud: TestCloud, size: Size, tag: string
     const batch = [];
     for (let i = from; i < Math.min(size.messages, from + 2500); i++) {
       const at = new Date(start + i * 7000).toISOString();
-      batch.push({
-        id: `m${i}`,
-        chatId: `c${i % size.chats}`,
-        author: i % 2 ? `b${i % size.bots}` : me.personId,
-        kind: 'text',
-        text: {
-          de: `Nachricht ${i} mit etwas Text darin`,
-          en: `Message ${i} with some text in it`,
-        },
-        at,
-        sentAt: at,
-      });
+      batch.push(
+        benchMessage(i, `c${i % size.chats}`, i % 2 ? `b${i % size.bots}` : me.personId, at),
+      );
     }
     await cloud.records(ws, 'message', batch);
   }

@@ -3,6 +3,7 @@
 import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
 import { openBrowser, presetSession, startCloud } from '../../tests/browser/harness';
 import { testBot } from '../../web/core/testing/fixtures';
+import { benchMessage } from './big-workspace';
 
 const BOTS = 40;
 const CHATS = 120;
@@ -54,18 +55,11 @@ async function seed(cloud: TestCloud, workspaceId: string, me: string): Promise<
   for (let i = 0; i < MESSAGES; i++) {
     const at = new Date(Date.UTC(2026, 11, 16, 8, 0, 0) + i * 1000).toISOString();
     jobs.push(
-      cloud.record(workspaceId, 'message', {
-        id: `m${i}`,
-        chatId: `c${i % CHATS}`,
-        author: i % 2 ? `b${i % BOTS}` : me,
-        kind: 'text',
-        text: {
-          de: `Nachricht ${i} mit etwas Text darin`,
-          en: `Message ${i} with some text in it`,
-        },
-        at,
-        sentAt: at,
-      }),
+      cloud.record(
+        workspaceId,
+        'message',
+        benchMessage(i, `c${i % CHATS}`, i % 2 ? `b${i % BOTS}` : me, at),
+      ),
     );
     if (jobs.length >= 50) await flush();
   }
