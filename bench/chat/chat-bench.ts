@@ -7,9 +7,10 @@
 // the rest of the list's window follows a frame later. Each page says on the console when its
 // frame is out, so nothing of the harness runs in the page while it is timed. Then the frame
 // rate while 500 "message.delta" events stream into the last message of the 5,000-message chat.
-import type { BrowserContext, Page } from 'playwright-core';
-import { CLOUD_URL, type TestCloud } from '../../tests/support/cloud';
-import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
+import type { Page } from 'playwright-core';
+import { type TestCloud } from '../../tests/support/cloud';
+import { launchChromium, startCloud } from '../../tests/browser/harness';
+import { interleaved, openBenchPage } from '../frontend/bench-page';
 import { appRender, FLOOR_PAGE, floorRender, seed, watchFirstFrame } from './chat-setup';
 import { median, report, reportGrowth } from '../frontend/report';
 
@@ -68,61 +69,43 @@ async function main(): Promise<void> {
     args: ['--recent-messages-per-chat', String(Math.min(10000, Math.max(...SIZES) + 10))],
   });
   const browser = await launchChromium();
-  const contexts: BrowserContext[] = [];
   try {
-    const pages: Page[] = [];
-    const workspaces: string[] = [];
+    const figures: number[] = [];
     for (const count of SIZES) {
       const me = await seed(cloud, count);
-      workspaces.push(me.workspaceId);
-      const context = await browser.newContext({
-        viewport: { width: 1280, height: 860 },
-        locale: 'de-DE',
+      const { context, page } = await openBenchPage(browser, me, watchFirstFrame, {
+        watchArg: `m${count - 1}`,
+        floorPage: FLOOR_PAGE,
       });
-      contexts.push(context);
-      await presetSession(context, me.token);
-      await context.addInitScript(
-        (id) => localStorage.setItem('murra.workspace', id),
-        me.workspaceId,
-      );
-      await context.addInitScript(watchFirstFrame, `m${count - 1}`);
-      await context.route(`${CLOUD_URL}/__floor`, (route) =>
-        route.fulfill({ contentType: 'text/html', body: FLOOR_PAGE }),
-      );
-      const page = await context.newPage();
-      page.on('pageerror', (e) => console.error('page error:', e.message));
-      // Warm-up, not measured.
-      await appRender(page);
-      await floorRender(page);
-      pages.push(page);
-    }
-    const app: number[][] = SIZES.map(() => []);
-    const floor: number[][] = SIZES.map(() => []);
-    for (let run = 0; run < RUNS; run++) {
-      for (let s = 0; s < SIZES.length; s++) {
-        // Alternate which goes first, so neither always meets the warmer machine.
-        if (run % 2 === 0) app[s].push(await appRender(pages[s]));
-        floor[s].push(await floorRender(pages[s]));
-        if (run % 2 === 1) app[s].push(await appRender(pages[s]));
+      try {
+        // Warm-up, not measured: the second load runs the code the browser compiled and cached.
+        await appRender(page);
+        await appRender(page);
+        await floorRender(page);
+        const runs = await interleaved(
+          RUNS,
+          () => appRender(page),
+          () => floorRender(page),
+        );
+        const figure = median(runs.app);
+        report(
+          `chat first render, ${count} messages`,
+          figure,
+          count === STREAM_SIZE ? GOAL_MS : null,
+          median(runs.floor),
+          `[app runs ${runs.app.map((v) => v.toFixed(0)).join(', ')}]`,
+        );
+        figures.push(figure);
+        if (count === STREAM_SIZE) {
+          await appRender(page);
+          await stream(cloud, me.workspaceId, page);
+        }
+      } finally {
+        await context.close();
       }
     }
-    const figures = SIZES.map((count, s) => {
-      const figure = median(app[s]);
-      report(
-        `chat first render, ${count} messages`,
-        figure,
-        count === STREAM_SIZE ? GOAL_MS : null,
-        median(floor[s]),
-        `[app runs ${app[s].map((v) => v.toFixed(0)).join(', ')}]`,
-      );
-      return figure;
-    });
     reportGrowth('chat first render', SIZES, figures);
-    const s = SIZES.indexOf(STREAM_SIZE);
-    await appRender(pages[s]);
-    await stream(cloud, workspaces[s], pages[s]);
   } finally {
-    for (const context of contexts) await context.close();
     await browser.close();
     await cloud.dispose();
   }

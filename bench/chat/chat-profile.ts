@@ -5,7 +5,8 @@
 // by hand (bench/chat/profile.sh) when the chat's first render needs explaining.
 import { writeFileSync } from 'node:fs';
 import type { CDPSession, Page } from 'playwright-core';
-import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
+import { launchChromium, startCloud } from '../../tests/browser/harness';
+import { openBenchPage } from '../frontend/bench-page';
 import { median } from '../frontend/report';
 import { appRender, seed, watchFirstFrame } from './chat-setup';
 
@@ -187,17 +188,9 @@ async function main(): Promise<void> {
   const browser = await launchChromium();
   try {
     const me = await seed(cloud, SIZE);
-    const context = await browser.newContext({
-      viewport: { width: 1280, height: 860 },
-      locale: 'de-DE',
+    const { context, page } = await openBenchPage(browser, me, watchFirstFrame, {
+      watchArg: `m${SIZE - 1}`,
     });
-    await presetSession(context, me.token);
-    await context.addInitScript(
-      (id) => localStorage.setItem('murra.workspace', id),
-      me.workspaceId,
-    );
-    await context.addInitScript(watchFirstFrame, `m${SIZE - 1}`);
-    const page = await context.newPage();
     for (let i = 0; i < WARM; i++)
       console.log(`warm run: ${(await appRender(page)).toFixed(1)} ms`);
     const cdp = await context.newCDPSession(page);

@@ -7,7 +7,8 @@
 import { writeFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import { CLOUD_URL } from '../../tests/support/cloud';
-import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
+import { launchChromium, startCloud } from '../../tests/browser/harness';
+import { openBenchPage } from './bench-page';
 import { FULL, paintAfterAnswer, seedBigWorkspace, watchFrame } from './big-workspace';
 
 const TRACE_CATEGORIES = [
@@ -39,17 +40,7 @@ async function main(): Promise<void> {
   const browser = await launchChromium();
   try {
     const me = await seedBigWorkspace(cloud, { factor: 1, ...FULL }, 'trace');
-    const context = await browser.newContext({
-      viewport: { width: 1280, height: 860 },
-      locale: 'de-DE',
-    });
-    await presetSession(context, me.token);
-    await context.addInitScript(
-      (id) => localStorage.setItem('murra.workspace', id),
-      me.workspaceId,
-    );
-    await context.addInitScript(watchFrame);
-    const page = await context.newPage();
+    const { context, page } = await openBenchPage(browser, me, watchFrame);
     for (let i = 0; i < 3; i++) await load(page, 'warm');
     const cdp = await context.newCDPSession(page);
     const traces = Number(process.env.MURRA_TRACE_RUNS ?? 3);

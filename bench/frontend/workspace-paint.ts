@@ -2,15 +2,16 @@
 // frame of the loaded app for a big workspace (50 people, 100 bots, 1,000 chats, 20,000
 // messages) and for a quarter, half and twice of it. Beside each app run, interleaved, the
 // floor: a page that takes the same answer, parses it and paints a static list of the rows a
-// sidebar shows. Warm runs only: one unmeasured load per size first. The same span is then
+// sidebar shows. Warm runs only: unmeasured loads per size first. One size's page is open at a time. The same span is then
 // measured as the page's main-thread processor time from performance traces, beside the floor's.
 // Then, in the full workspace (with routines and computers too), the time to open each long
 // screen from a light one and the elements it holds, beside the floor: a static list of the
 // rows that screen shows in the window, drawn as plain markup.
-import type { BrowserContext, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { answerToPaintCpu, type TraceEvent } from './trace-cpu';
 import { CLOUD_URL } from '../../tests/support/cloud';
-import { launchChromium, presetSession, startCloud } from '../../tests/browser/harness';
+import { launchChromium, startCloud } from '../../tests/browser/harness';
+import { interleaved, openBenchPage } from './bench-page';
 import { median, report, reportCount, reportGrowth } from './report';
 import {
   FULL,
@@ -197,7 +198,6 @@ async function main(): Promise<void> {
     webDir: process.env.MURRA_BENCH_WEB_DIR,
   });
   const browser = await launchChromium();
-  const contexts: BrowserContext[] = [];
   try {
     const sizes: Size[] = FACTORS.map((factor) => ({
       factor,
@@ -208,87 +208,63 @@ async function main(): Promise<void> {
       routines: Math.round(FULL.routines * factor),
       computers: Math.round(FULL.computers * factor),
     }));
-    const pages: Page[] = [];
+    // The full workspace's screens are opened, or the largest measured when it is not among them.
+    const screensAt = sizes.some((s) => s.factor === 1) ? 1 : Math.max(...FACTORS);
+    const figures: number[] = [];
+    const cpuLines: (() => void)[] = [];
     for (const size of sizes) {
       const me = await seed(cloud, size, `x${size.factor}`);
-      const context = await browser.newContext({
-        viewport: { width: 1280, height: 860 },
-        locale: 'de-DE',
+      const { context, page } = await openBenchPage(browser, me, watchFrame, {
+        floorPage: FLOOR_PAGE,
       });
-      contexts.push(context);
-      await presetSession(context, me.token);
-      await context.addInitScript(
-        (id) => localStorage.setItem('murra.workspace', id),
-        me.workspaceId,
-      );
-      await context.addInitScript(watchFrame);
-      await context.route(`${CLOUD_URL}/__floor`, (route) =>
-        route.fulfill({ contentType: 'text/html', body: FLOOR_PAGE }),
-      );
-      const page = await context.newPage();
-      page.on('pageerror', (e) => console.error('page error:', e.message));
-      // Warm-up, not measured: caches, compiled code.
-      await paintAfterAnswer(page, `${CLOUD_URL}/`);
-      await paintAfterAnswer(page, `${CLOUD_URL}/__floor`);
-      pages.push(page);
-    }
-    const contents: string[] = [];
-    for (const page of pages) {
-      await paintAfterAnswer(page, `${CLOUD_URL}/`);
-      contents.push(await frameContents(page));
-    }
-    const app: number[][] = sizes.map(() => []);
-    const floor: number[][] = sizes.map(() => []);
-    for (let run = 0; run < RUNS; run++) {
-      for (let s = 0; s < sizes.length; s++) {
-        // Alternate which goes first, so neither always meets the warmer machine.
-        const appFirst = run % 2 === 0;
-        if (appFirst) app[s].push(await paintAfterAnswer(pages[s], `${CLOUD_URL}/`));
-        floor[s].push(await paintAfterAnswer(pages[s], `${CLOUD_URL}/__floor`));
-        if (!appFirst) app[s].push(await paintAfterAnswer(pages[s], `${CLOUD_URL}/`));
+      try {
+        const app = () => paintAfterAnswer(page, `${CLOUD_URL}/`);
+        const floor = () => paintAfterAnswer(page, `${CLOUD_URL}/__floor`);
+        // Warm-up, not measured: the second load runs the code the browser compiled and cached.
+        await app();
+        await app();
+        await floor();
+        await app();
+        const contents = await frameContents(page);
+        const runs = await interleaved(RUNS, app, floor);
+        const figure = median(runs.app);
+        report(
+          `workspace first paint x${size.factor} (${size.chats} chats, ${size.messages} messages)`,
+          figure,
+          size.factor === 1 ? GOAL_MS : null,
+          median(runs.floor),
+          `[${contents}; app runs ${runs.app.map((v) => v.toFixed(0)).join(', ')}]`,
+        );
+        figures.push(figure);
+        // The same span by the main thread's processor time, which other work on a busy machine
+        // stretches far less than the clock, beside the floor's; printed after the growth.
+        const cpu = await interleaved(
+          CPU_RUNS,
+          () => tracedLoad(page, `${CLOUD_URL}/`),
+          () => tracedLoad(page, `${CLOUD_URL}/__floor`),
+        );
+        cpuLines.push(() =>
+          report(
+            `workspace first paint main-thread CPU x${size.factor}`,
+            median(cpu.app),
+            null,
+            median(cpu.floor),
+            `[from the answer to the frame; app runs ${cpu.app.map((v) => v.toFixed(0)).join(', ')}]`,
+          ),
+        );
+        if (size.factor === screensAt) await measureScreens(page);
+      } finally {
+        // A failure closing must not hide the one that ended the run.
+        await context.close().catch(() => {});
       }
     }
-    const figures = sizes.map((size, s) => {
-      const figure = median(app[s]);
-      report(
-        `workspace first paint x${size.factor} (${size.chats} chats, ${size.messages} messages)`,
-        figure,
-        size.factor === 1 ? GOAL_MS : null,
-        median(floor[s]),
-        `[${contents[s]}; app runs ${app[s].map((v) => v.toFixed(0)).join(', ')}]`,
-      );
-      return figure;
-    });
     reportGrowth(
       'workspace first paint',
       sizes.map((s) => s.factor),
       figures,
     );
-    // The same span by the main thread's processor time, which other work on a busy machine
-    // stretches far less than the clock, beside the floor's, interleaved the same way.
-    for (let s = 0; s < sizes.length; s++) {
-      const appCpu: number[] = [];
-      const floorCpu: number[] = [];
-      for (let run = 0; run < CPU_RUNS; run++) {
-        const appFirst = run % 2 === 0;
-        if (appFirst) appCpu.push(await tracedLoad(pages[s], `${CLOUD_URL}/`));
-        floorCpu.push(await tracedLoad(pages[s], `${CLOUD_URL}/__floor`));
-        if (!appFirst) appCpu.push(await tracedLoad(pages[s], `${CLOUD_URL}/`));
-      }
-      report(
-        `workspace first paint main-thread CPU x${sizes[s].factor}`,
-        median(appCpu),
-        null,
-        median(floorCpu),
-        `[from the answer to the frame; app runs ${appCpu.map((v) => v.toFixed(0)).join(', ')}]`,
-      );
-    }
-    // The full workspace, or the largest measured when it is not among the sizes.
-    const full = sizes.findIndex((s) => s.factor === 1);
-    await measureScreens(pages[full >= 0 ? full : pages.length - 1]);
+    for (const line of cpuLines) line();
   } finally {
-    // A failure closing must not hide the one that ended the run.
-    for (const context of contexts) await context.close().catch(() => {});
     await browser.close().catch(() => {});
     await cloud.dispose();
   }
