@@ -7,8 +7,8 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
-import { CLOUD_URL, type Account, type EventStream, type TestCloud } from '../support/cloud';
-import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+import { type Account, type EventStream, type TestCloud } from '../support/cloud';
+import { openSignedIn, repoRoot, startCloud, type BrowserSession } from './harness';
 
 const CLAUDE_KEY = 'sk-ant-settings-e2e-1';
 const SERVER_KEY = 'own-server-key-7';
@@ -52,22 +52,12 @@ async function shoot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: join(shots, name), fullPage: true });
 }
 
-async function open(who: Account, path: string, theme: 'light' | 'dark' = 'light') {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, who.token);
-  await session.context.addInitScript(
-    ([workspaceId, chosen]) => {
-      if (!localStorage.getItem('murra.workspace'))
-        localStorage.setItem('murra.workspace', workspaceId);
-      localStorage.setItem('murra.theme', chosen);
-    },
-    [owner.workspaceId, theme] as const,
-  );
-  await session.page.goto(CLOUD_URL + path);
-  await session.page.getByRole('heading', { name: 'Einstellungen' }).waitFor({ timeout: 20000 });
-  return session.page;
-}
+const open = (who: Account, path: string, theme: 'light' | 'dark' = 'light') =>
+  openSignedIn(sessions, { token: who.token, workspaceId: owner.workspaceId }, path, {
+    theme,
+    ready: (page) =>
+      page.getByRole('heading', { name: 'Einstellungen' }).waitFor({ timeout: 20000 }),
+  });
 
 const toast = (page: Page, text: string) =>
   page.getByText(text, { exact: true }).waitFor({ timeout: 15000 });

@@ -11,7 +11,8 @@ import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
 import { computerRecord } from '../support/records';
 import {
   openBrowser,
-  presetSession,
+  openSignedIn,
+  partOfReplyShows,
   repoRoot,
   signUpToConsent,
   startCloud,
@@ -61,22 +62,11 @@ async function shoot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: join(shots, name), fullPage: true });
 }
 
-async function open(who: Account, path: string, theme: 'light' | 'dark' = 'light') {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, who.token);
-  await session.context.addInitScript(
-    ([workspaceId, chosen]) => {
-      if (!localStorage.getItem('murra.workspace'))
-        localStorage.setItem('murra.workspace', workspaceId);
-      localStorage.setItem('murra.theme', chosen);
-    },
-    [olga.workspaceId, theme] as const,
-  );
-  await session.page.goto(CLOUD_URL + path);
-  await session.page.locator('.m-page, .ch-list').first().waitFor({ timeout: 20000 });
-  return session.page;
-}
+const open = (who: Account, path: string, theme: 'light' | 'dark' = 'light') =>
+  openSignedIn(sessions, { token: who.token, workspaceId: olga.workspaceId }, path, {
+    theme,
+    ready: (page) => page.locator('.m-page, .ch-list').first().waitFor({ timeout: 20000 }),
+  });
 
 async function newBot(name: string, fields: Json = {}): Promise<{ bot: Json; chat: Json }> {
   const answer = await cloud.call<Json>(olga, 'POST', '/api/bots', {
@@ -141,15 +131,7 @@ describe('a new person, through the screens alone', () => {
     const composer = page.locator('textarea.ch-composer__input');
     await composer.fill('Such mir drei Druckereien in Leipzig.');
     await composer.press('Enter');
-    await page.waitForFunction(
-      (full) => {
-        const rows = [...document.querySelectorAll('.ch-row .ch-text')];
-        const last = rows[rows.length - 1]?.textContent ?? '';
-        return last.length > 0 && last.length < full.length && full.startsWith(last);
-      },
-      REPLY,
-      { timeout: 20000, polling: 20 },
-    );
+    await partOfReplyShows(page, REPLY);
     await page.locator('.ch-text', { hasText: REPLY }).waitFor({ timeout: 20000 });
     const asked = model.requests.filter((r) => r.path.endsWith('/chat/completions'));
     expect((asked.at(-1)?.body as Json).model).toBe('qwen-local');

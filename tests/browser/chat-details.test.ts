@@ -6,9 +6,9 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
+import { type Account, type TestCloud } from '../support/cloud';
 import { botRecord, callRecord, chatRecord, computerRecord } from '../support/records';
-import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+import { openSignedIn, repoRoot, startCloud, type BrowserSession } from './harness';
 
 let cloud: TestCloud;
 let ada: Account;
@@ -62,22 +62,12 @@ afterEach(async () => {
   while (sessions.length) await sessions.pop()?.close();
 });
 
-async function open(path: string, theme: 'light' | 'dark'): Promise<Page> {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, ada.token);
-  await session.context.addInitScript(
-    ([workspaceId, chosen]) => {
-      localStorage.setItem('murra.workspace', workspaceId);
-      localStorage.setItem('murra.theme', chosen);
-    },
-    [ws(), theme] as const,
-  );
-  await session.page.setViewportSize({ width: 1400, height: 900 });
-  await session.page.goto(CLOUD_URL + path);
-  await session.page.locator('.ch-details .dt-panel').waitFor({ timeout: 20000 });
-  return session.page;
-}
+const open = (path: string, theme: 'light' | 'dark'): Promise<Page> =>
+  openSignedIn(sessions, { token: ada.token, workspaceId: ws() }, path, {
+    theme,
+    viewport: { width: 1400, height: 900 },
+    ready: (page) => page.locator('.ch-details .dt-panel').waitFor({ timeout: 20000 }),
+  });
 
 // The panel's own pane switch, not a switch inside a pane (the live view has one).
 const paneSwitch = '.ch-details .dt-panel > [role="radiogroup"] [role="radio"]';

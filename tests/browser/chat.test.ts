@@ -17,7 +17,15 @@ import {
   messageRecord,
   type MessageFields,
 } from '../support/records';
-import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+import {
+  openBrowser,
+  openSignedIn,
+  partOfReplyShows,
+  presetSession,
+  repoRoot,
+  startCloud,
+  type BrowserSession,
+} from './harness';
 
 async function portFree(port: number, waitMs: number): Promise<void> {
   const deadline = Date.now() + waitMs;
@@ -189,33 +197,23 @@ afterEach(async () => {
   while (sessions.length) await sessions.pop()?.close();
 });
 
-async function open(
+const open = (
   who: Account,
   path: string,
   options: { theme?: 'light' | 'dark'; width?: number } = {},
-): Promise<Page> {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, who.token);
-  await session.context.addInitScript(
-    ([workspaceId, theme]) => {
-      if (!localStorage.getItem('murra.workspace'))
-        localStorage.setItem('murra.workspace', workspaceId);
-      if (theme) localStorage.setItem('murra.theme', theme);
+): Promise<Page> =>
+  openSignedIn(sessions, { token: who.token, workspaceId: ws() }, path, {
+    theme: options.theme,
+    viewport: { width: options.width ?? 1280, height: 860 },
+    ready: async (page) => {
+      try {
+        await page.locator('.ch-head__title, .m-empty__title').first().waitFor({ timeout: 20000 });
+      } catch (error) {
+        await shoot(page, 'chat-failed-open.png');
+        throw new Error(`${String(error)}\n${await page.locator('body').innerText()}`);
+      }
     },
-    [ws(), options.theme ?? ''] as const,
-  );
-  const page = session.page;
-  await page.setViewportSize({ width: options.width ?? 1280, height: 860 });
-  await page.goto(CLOUD_URL + path);
-  try {
-    await page.locator('.ch-head__title, .m-empty__title').first().waitFor({ timeout: 20000 });
-  } catch (error) {
-    await shoot(page, 'chat-failed-open.png');
-    throw new Error(`${String(error)}\n${await page.locator('body').innerText()}`);
-  }
-  return page;
-}
+  });
 
 function shoot(page: Page, name: string) {
   mkdirSync(shots, { recursive: true });
@@ -250,15 +248,7 @@ describe('the chat screen', () => {
     });
     await answer.first().waitFor({ timeout: 15000 });
     // A part of the reply shows before the whole of it.
-    await page.waitForFunction(
-      (full) => {
-        const rows = [...document.querySelectorAll('.ch-row .ch-text')];
-        const last = rows[rows.length - 1]?.textContent ?? '';
-        return last.length > 0 && last.length < full.length && full.startsWith(last);
-      },
-      REPLY,
-      { timeout: 15000, polling: 20 },
-    );
+    await partOfReplyShows(page, REPLY, 15000);
     await answer.locator('.ch-text', { hasText: REPLY }).waitFor({ timeout: 15000 });
     // The list followed the answer to its end.
     const gap = await page

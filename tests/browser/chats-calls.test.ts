@@ -5,7 +5,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
+import { type Account, type TestCloud } from '../support/cloud';
 import {
   latestUserText,
   startFakeModel,
@@ -15,7 +15,7 @@ import {
   type ScriptedTurn,
 } from '../support/fake-model';
 import { botRecord as bot, callRecord, chatRecord, messageRecord } from '../support/records';
-import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+import { openSignedIn, repoRoot, startCloud, type BrowserSession } from './harness';
 
 const KEY = 'sk-ant-calls-e2e-1';
 const shots = join(repoRoot, 'build', 'screenshots');
@@ -175,25 +175,12 @@ afterEach(async () => {
   while (sessions.length) await sessions.pop()?.close();
 });
 
-async function open(who: Account, path: string, theme: 'light' | 'dark' = 'light'): Promise<Page> {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, who.token);
-  await session.context.addInitScript(
-    ([workspaceId, chosen]) => {
-      if (!localStorage.getItem('murra.workspace'))
-        localStorage.setItem('murra.workspace', workspaceId);
-      localStorage.setItem('murra.theme', chosen);
-    },
-    [ws(), theme] as const,
-  );
-  await session.page.goto(CLOUD_URL + path);
-  await session.page
-    .locator('.m-page-header__title, .ch-head__title')
-    .first()
-    .waitFor({ timeout: 20000 });
-  return session.page;
-}
+const open = (who: Account, path: string, theme: 'light' | 'dark' = 'light'): Promise<Page> =>
+  openSignedIn(sessions, { token: who.token, workspaceId: ws() }, path, {
+    theme,
+    ready: (page) =>
+      page.locator('.m-page-header__title, .ch-head__title').first().waitFor({ timeout: 20000 }),
+  });
 
 function shoot(page: Page, name: string) {
   mkdirSync(shots, { recursive: true });

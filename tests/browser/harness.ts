@@ -116,17 +116,22 @@ export async function presetSession(context: BrowserContext, token: string): Pro
   }, token);
 }
 
+const pageFrameDrawn = (page: Page) => page.locator('.m-page').first().waitFor({ timeout: 30000 });
+
 /** How a signed-in page opens: its colour theme and its viewport, when not the defaults. */
 export interface SignedInOptions {
   readonly theme?: 'light' | 'dark';
   readonly viewport?: { width: number; height: number };
   /** Runs in the page before any page script, on every load. */
   readonly initScript?: () => void;
+  /** What shows that the page is ready; by default its page frame is drawn. */
+  readonly ready?: (page: Page) => Promise<unknown>;
 }
 
 /**
- * A new Chromium signed in as `who`, in `who`'s workspace, showing `path` of the cloud's front
- * end once its page frame is drawn. The session joins `sessions`, for the suite to close.
+ * A new Chromium signed in as `who`, in `who`'s workspace (one it moves to later stays chosen
+ * across reloads), showing `path` of the cloud's front end once it is ready. The session joins
+ * `sessions`, for the suite to close.
  */
 export async function openSignedIn(
   sessions: BrowserSession[],
@@ -139,7 +144,8 @@ export async function openSignedIn(
   await presetSession(session.context, who.token);
   await session.context.addInitScript(
     ([workspaceId, theme]) => {
-      localStorage.setItem('murra.workspace', workspaceId);
+      if (!localStorage.getItem('murra.workspace'))
+        localStorage.setItem('murra.workspace', workspaceId);
       if (theme) localStorage.setItem('murra.theme', theme);
     },
     [who.workspaceId, options.theme ?? null] as const,
@@ -147,8 +153,24 @@ export async function openSignedIn(
   if (options.initScript) await session.context.addInitScript(options.initScript);
   if (options.viewport) await session.page.setViewportSize(options.viewport);
   await session.page.goto(CLOUD_URL + path);
-  await session.page.locator('.m-page').first().waitFor({ timeout: 30000 });
+  await (options.ready ?? pageFrameDrawn)(session.page);
   return session.page;
+}
+
+/**
+ * Waits until the chat's last text row shows a part of `reply` but not yet all of it: the
+ * streamed answer is painted as it arrives, not only once complete.
+ */
+export function partOfReplyShows(page: Page, reply: string, timeout = 20000): Promise<unknown> {
+  return page.waitForFunction(
+    (full) => {
+      const rows = [...document.querySelectorAll('.ch-row .ch-text')];
+      const last = rows[rows.length - 1]?.textContent ?? '';
+      return last.length > 0 && last.length < full.length && full.startsWith(last);
+    },
+    reply,
+    { timeout, polling: 20 },
+  );
 }
 
 const TYPES: Record<string, string> = {

@@ -9,7 +9,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
 import { CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
-import { openBrowser, presetSession, repoRoot, startCloud, type BrowserSession } from './harness';
+import { openSignedIn, repoRoot, startCloud, type BrowserSession } from './harness';
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
@@ -63,23 +63,12 @@ afterEach(async () => {
   while (sessions.length) await sessions.pop()?.close();
 });
 
-async function open(who: Account, path: string, theme: 'light' | 'dark' = 'light'): Promise<Page> {
-  const session = await openBrowser();
-  sessions.push(session);
-  await presetSession(session.context, who.token);
-  await session.context.addInitScript(
-    ([workspaceId, chosen]) => {
-      if (!localStorage.getItem('murra.workspace'))
-        localStorage.setItem('murra.workspace', workspaceId);
-      localStorage.setItem('murra.theme', chosen);
-    },
-    [ada.workspaceId, theme] as const,
-  );
-  const page = session.page;
-  await page.goto(CLOUD_URL + path);
-  await page.getByRole('heading', { name: 'Routinen', level: 1 }).waitFor({ timeout: 20000 });
-  return page;
-}
+const open = (who: Account, path: string, theme: 'light' | 'dark' = 'light'): Promise<Page> =>
+  openSignedIn(sessions, { token: who.token, workspaceId: ada.workspaceId }, path, {
+    theme,
+    ready: (page) =>
+      page.getByRole('heading', { name: 'Routinen', level: 1 }).waitFor({ timeout: 20000 }),
+  });
 
 function shoot(page: Page, name: string) {
   mkdirSync(shots, { recursive: true });
