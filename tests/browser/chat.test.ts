@@ -3,7 +3,6 @@
 // cards decided here and seen by a second person, paging back, a refused send and a chat
 // deleted while open. Screenshots of both themes land in build/screenshots/.
 import { mkdirSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -20,26 +19,13 @@ import {
 import {
   openBrowser,
   openSignedIn,
+  portFree,
   partOfReplyShows,
   presetSession,
   repoRoot,
   startCloud,
   type BrowserSession,
 } from './harness';
-
-async function portFree(port: number, waitMs: number): Promise<void> {
-  const deadline = Date.now() + waitMs;
-  for (;;) {
-    const free = await new Promise<boolean>((done) => {
-      const probe = createServer();
-      probe.once('error', () => done(false));
-      probe.listen(port, '127.0.0.1', () => probe.close(() => done(true)));
-    });
-    if (free) return;
-    if (Date.now() > deadline) throw new Error(`port ${port} stays in use`);
-    await new Promise((r) => setTimeout(r, 1000));
-  }
-}
 
 const KEY = 'sk-ant-chat-e2e-1';
 const REPLY = 'Hallo Ada, ich kümmere mich sofort darum und melde mich gleich wieder.';
@@ -51,13 +37,9 @@ let ada: Account;
 let grace: Account;
 const sessions: BrowserSession[] = [];
 
-async function api(who: Account, method: string, path: string, body?: unknown) {
-  const caller = { token: who.token, workspaceId: ada.workspaceId };
-  const answer = await cloud.call(caller, method, path, body);
-  if (answer.status < 200 || answer.status >= 300)
-    throw new Error(`${method} ${path}: ${answer.status} ${JSON.stringify(answer.body)}`);
-  return answer;
-}
+// A request in Ada's workspace that must succeed.
+const api = (who: Account, method: string, path: string, body?: unknown) =>
+  cloud.callOk({ token: who.token, workspaceId: ada.workspaceId }, method, path, body);
 
 const ws = () => ada.workspaceId;
 const minutesAgo = (m: number) => new Date(Date.now() - m * 60_000).toISOString();

@@ -5,7 +5,6 @@
 // scripted recogniser for the live way.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
@@ -13,7 +12,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeModel, type FakeModelServer } from '../support/fake-model';
 import { CLOUD_PORT, CLOUD_URL, type Account, type TestCloud } from '../support/cloud';
 import { botRecord, chatRecord } from '../support/records';
-import { openBrowser, presetSession, startCloud, type BrowserSession } from './harness';
+import { openBrowser, portFree, presetSession, startCloud, type BrowserSession } from './harness';
 
 const KEY = 'sk-dictation-e2e-1';
 
@@ -26,20 +25,6 @@ let speech: string;
 const sessions: BrowserSession[] = [];
 // A microphone takes seconds to open on this busy machine.
 const WAIT = { timeout: 15000 };
-
-async function portFree(port: number, waitMs: number): Promise<void> {
-  const deadline = Date.now() + waitMs;
-  for (;;) {
-    const free = await new Promise<boolean>((done) => {
-      const probe = createServer();
-      probe.once('error', () => done(false));
-      probe.listen(port, '127.0.0.1', () => probe.close(() => done(true)));
-    });
-    if (free) return;
-    if (Date.now() > deadline) throw new Error(`port ${port} stays in use`);
-    await new Promise((r) => setTimeout(r, 1000));
-  }
-}
 
 beforeAll(async () => {
   folder = mkdtempSync(join(tmpdir(), 'murra-dictation-'));

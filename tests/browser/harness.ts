@@ -3,6 +3,7 @@
 // and a plain static server for the front end when the page must load while the cloud is down.
 import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer, request, type Server } from 'node:http';
+import { createServer as createTcpServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
@@ -171,6 +172,21 @@ export function partOfReplyShows(page: Page, reply: string, timeout = 20000): Pr
     reply,
     { timeout, polling: 20 },
   );
+}
+
+/** Waits until nothing listens on `port` of the loopback any more, for up to `waitMs`. */
+export async function portFree(port: number, waitMs: number): Promise<void> {
+  const deadline = Date.now() + waitMs;
+  for (;;) {
+    const free = await new Promise<boolean>((done) => {
+      const probe = createTcpServer();
+      probe.once('error', () => done(false));
+      probe.listen(port, '127.0.0.1', () => probe.close(() => done(true)));
+    });
+    if (free) return;
+    if (Date.now() > deadline) throw new Error(`port ${port} stays in use`);
+    await new Promise((r) => setTimeout(r, 1000));
+  }
 }
 
 const TYPES: Record<string, string> = {

@@ -24,17 +24,9 @@ let grace: Account;
 let botId: string;
 const sessions: BrowserSession[] = [];
 
-async function api(who: Account, method: string, path: string, body?: unknown) {
-  const answer = await cloud.call<Json>(
-    { token: who.token, workspaceId: ada.workspaceId },
-    method,
-    path,
-    body,
-  );
-  if (answer.status < 200 || answer.status >= 300)
-    throw new Error(`${method} ${path}: ${answer.status} ${JSON.stringify(answer.body)}`);
-  return answer.body;
-}
+// A request in Ada's workspace that must succeed.
+const api = (who: Account, method: string, path: string, body?: unknown) =>
+  cloud.callOk<Json>({ token: who.token, workspaceId: ada.workspaceId }, method, path, body);
 
 beforeAll(async () => {
   model = await startFakeModel({

@@ -175,14 +175,24 @@ export class TestCloud {
     return openEventStream(`${this.url}/api/events`, callerHeaders(who));
   }
 
-  // ---- test control: each throws when the cloud refuses ----
-
-  private async control<T>(method: string, path: string, body?: unknown): Promise<T> {
-    const answer = await this.call<T>(null, method, path, body);
+  /** The body of a request that must succeed: any status but 2xx throws, naming the answer. */
+  async callOk<T = Record<string, unknown>>(
+    who: Caller | null,
+    method: string,
+    path: string,
+    body?: unknown,
+  ): Promise<T> {
+    const answer = await this.call<T>(who, method, path, body);
     if (answer.status < 200 || answer.status >= 300) {
       throw new Error(`${method} ${path}: ${answer.status} ${JSON.stringify(answer.body)}`);
     }
     return answer.body;
+  }
+
+  // ---- test control: each throws when the cloud refuses ----
+
+  private control<T>(method: string, path: string, body?: unknown): Promise<T> {
+    return this.callOk<T>(null, method, path, body);
   }
 
   /** A person (new, or the one with this address) with a workspace of their own and a session. */
