@@ -11,7 +11,15 @@ import type { Page } from 'playwright-core';
 import { type TestCloud } from '../../tests/support/cloud';
 import { launchChromium, startCloud } from '../../tests/browser/harness';
 import { interleaved, openBenchPage } from '../frontend/bench-page';
-import { appRender, FLOOR_PAGE, floorRender, seed, watchFirstFrame } from './chat-setup';
+import {
+  appRender,
+  FIRST_FRAME_MARK,
+  FLOOR_PAGE,
+  floorRender,
+  seed,
+  watchFirstFrame,
+} from './chat-setup';
+import { tracedLoadCpu } from '../frontend/trace-cpu';
 import { median, report, reportGrowth } from '../frontend/report';
 
 const SIZES = [1250, 2500, 5000, 10000];
@@ -19,6 +27,7 @@ const STREAM_SIZE = 5000;
 const DELTAS = 500;
 const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
 const GOAL_MS = 100;
+const CPU_RUNS = Number(process.env.MURRA_BENCH_CPU_RUNS ?? 3);
 
 async function stream(cloud: TestCloud, ws: string, page: Page): Promise<void> {
   await page.evaluate(() => {
@@ -71,6 +80,7 @@ async function main(): Promise<void> {
   const browser = await launchChromium();
   try {
     const figures: number[] = [];
+    const cpuLines: (() => void)[] = [];
     for (const count of SIZES) {
       const me = await seed(cloud, count);
       const { context, page } = await openBenchPage(browser, me, watchFirstFrame, {
@@ -96,6 +106,22 @@ async function main(): Promise<void> {
           `[app runs ${runs.app.map((v) => v.toFixed(0)).join(', ')}]`,
         );
         figures.push(figure);
+        // The same span by the main thread's processor time, which other work on a busy
+        // machine stretches far less than the clock, beside the floor's; printed at the end.
+        const cpu = await interleaved(
+          CPU_RUNS,
+          () => tracedLoadCpu(page, () => appRender(page), FIRST_FRAME_MARK),
+          () => tracedLoadCpu(page, () => floorRender(page), FIRST_FRAME_MARK),
+        );
+        cpuLines.push(() =>
+          report(
+            `chat first render main-thread CPU, ${count} messages`,
+            median(cpu.app),
+            null,
+            median(cpu.floor),
+            `[from the answer to the frame; app runs ${cpu.app.map((v) => v.toFixed(0)).join(', ')}]`,
+          ),
+        );
         if (count === STREAM_SIZE) {
           await appRender(page);
           await stream(cloud, me.workspaceId, page);
@@ -105,6 +131,7 @@ async function main(): Promise<void> {
       }
     }
     reportGrowth('chat first render', SIZES, figures);
+    for (const line of cpuLines) line();
   } finally {
     await browser.close();
     await cloud.dispose();

@@ -7,6 +7,8 @@ import { testBot } from '../../web/core/testing/fixtures';
 
 // What a page says on the console once its measured frame is out.
 const PAINTED = 'murra-first-frame';
+/** The user-timing mark each page sets at the same point. */
+export const FIRST_FRAME_MARK = 'chat-first-frame';
 
 export async function seed(cloud: TestCloud, count: number) {
   const me = await cloud.account(`bench-chat-${count}@example.org`, 'Bea Bench');
@@ -76,7 +78,7 @@ export const FLOOR_PAGE = `<!doctype html><meta charset="utf-8"><body><script>
   list.scrollTop = list.scrollHeight;
   requestAnimationFrame(() => setTimeout(() => {
     window.__paintAt = performance.now();
-    performance.mark('chat-first-frame');
+    performance.mark('${FIRST_FRAME_MARK}');
     console.debug('${PAINTED}');
   }, 0));
 })();
@@ -98,8 +100,8 @@ export function watchFirstFrame(lastId: string): void {
     if (document.querySelector(`[data-message-id="${lastId}"]`))
       setTimeout(() => {
         (window as { __paintAt?: number }).__paintAt = performance.now();
+        // FIRST_FRAME_MARK and PAINTED, written out: this function runs in the page, on its own.
         performance.mark('chat-first-frame');
-        // PAINTED (this function runs in the page, on its own).
         console.debug('murra-first-frame');
       }, 0);
     else requestAnimationFrame(look);

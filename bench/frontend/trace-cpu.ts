@@ -1,7 +1,8 @@
 // The processor time a page's main thread spends between its workspace snapshot's arrival and
-// the frame its watcher marks "paint-at", read from a Chromium performance trace (categories
-// devtools.timeline, disabled-by-default-devtools.timeline and blink.user_timing). Thread
-// time, unlike the clock, is barely stretched by other work on a busy machine.
+// the frame its watcher marks (a user-timing mark), read from a Chromium performance trace
+// (categories devtools.timeline, disabled-by-default-devtools.timeline and blink.user_timing).
+// Thread time, unlike the clock, is barely stretched by other work on a busy machine.
+import type { Page } from 'playwright-core';
 
 export interface TraceEvent {
   name: string;
@@ -15,7 +16,7 @@ export interface TraceEvent {
 }
 
 /** Milliseconds of main-thread processor time from the answer to the mark; NaN when unknown. */
-export function answerToPaintCpu(events: readonly TraceEvent[]): number {
+export function answerToPaintCpu(events: readonly TraceEvent[], mark = 'paint-at'): number {
   const sent = events.find(
     (e) => e.name === 'ResourceSendRequest' && e.args?.data?.url?.endsWith('/api/bootstrap'),
   );
@@ -24,7 +25,7 @@ export function answerToPaintCpu(events: readonly TraceEvent[]): number {
   const finished = events.find(
     (e) => e.name === 'ResourceFinish' && e.args?.data?.requestId === requestId,
   );
-  const marks = events.filter((e) => e.name === 'paint-at' && e.pid === sent.pid);
+  const marks = events.filter((e) => e.name === mark && e.pid === sent.pid);
   if (!finished || marks.length === 0) return NaN;
   const from = finished.ts;
   const to = marks[marks.length - 1].ts;
@@ -49,4 +50,25 @@ export function answerToPaintCpu(events: readonly TraceEvent[]): number {
     cpu += task.tdur ?? 0;
   }
   return cpu / 1000;
+}
+
+/** The main thread's processor time from the answer to `mark` in one `load` of `page`, traced. */
+export async function tracedLoadCpu(
+  page: Page,
+  load: () => Promise<unknown>,
+  mark = 'paint-at',
+): Promise<number> {
+  const cdp = await page.context().newCDPSession(page);
+  const events: TraceEvent[] = [];
+  cdp.on('Tracing.dataCollected', (e) => events.push(...(e.value as unknown as TraceEvent[])));
+  const done = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
+  await cdp.send('Tracing.start', {
+    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,blink.user_timing',
+    transferMode: 'ReportEvents',
+  });
+  await load();
+  await cdp.send('Tracing.end');
+  await done;
+  await cdp.detach();
+  return answerToPaintCpu(events, mark);
 }

@@ -8,7 +8,7 @@
 // screen from a light one and the elements it holds, beside the floor: a static list of the
 // rows that screen shows in the window, drawn as plain markup.
 import type { Page } from 'playwright-core';
-import { answerToPaintCpu, type TraceEvent } from './trace-cpu';
+import { tracedLoadCpu } from './trace-cpu';
 import { CLOUD_URL } from '../../tests/support/cloud';
 import { launchChromium, startCloud } from '../../tests/browser/harness';
 import { interleaved, openBenchPage } from './bench-page';
@@ -49,24 +49,6 @@ const FLOOR_PAGE = `<!doctype html><meta charset="utf-8"><body><script>
   }, 0));
 })();
 </script>`;
-
-// The main thread's processor time from the answer to the frame after it, in one more load of
-// `url` with a performance trace.
-async function tracedLoad(page: Page, url: string): Promise<number> {
-  const cdp = await page.context().newCDPSession(page);
-  const events: TraceEvent[] = [];
-  cdp.on('Tracing.dataCollected', (e) => events.push(...(e.value as unknown as TraceEvent[])));
-  const done = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
-  await cdp.send('Tracing.start', {
-    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,blink.user_timing',
-    transferMode: 'ReportEvents',
-  });
-  await paintAfterAnswer(page, url);
-  await cdp.send('Tracing.end');
-  await done;
-  await cdp.detach();
-  return answerToPaintCpu(events);
-}
 
 // The long screens, each with what marks one of its rows.
 const SCREENS = [
@@ -240,8 +222,8 @@ async function main(): Promise<void> {
         // stretches far less than the clock, beside the floor's; printed after the growth.
         const cpu = await interleaved(
           CPU_RUNS,
-          () => tracedLoad(page, `${CLOUD_URL}/`),
-          () => tracedLoad(page, `${CLOUD_URL}/__floor`),
+          () => tracedLoadCpu(page, app),
+          () => tracedLoadCpu(page, floor),
         );
         cpuLines.push(() =>
           report(
