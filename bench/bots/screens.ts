@@ -126,7 +126,8 @@ async function main(): Promise<void> {
   console.log(
     `machine: load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores at the start`,
   );
-  const cloud = await startCloud();
+  // Another build of the front end (MURRA_BENCH_WEB_DIR), so two builds can be timed in turn.
+  const cloud = await startCloud({ webDir: process.env.MURRA_BENCH_WEB_DIR });
   const browser = await openBrowser();
   try {
     const account = await cloud.account('bots-bench@example.org', 'Bea Bench');
@@ -269,7 +270,7 @@ async function main(): Promise<void> {
     await search.waitFor();
     // Each keystroke is timed until the next painted frame, beside the floor of that wait: the
     // same event on a field nothing listens to, until painted.
-    const keystrokes = await search.evaluate(async (input: HTMLInputElement) => {
+    const typeAll = async (input: HTMLInputElement, withFloor: boolean) => {
       const times: number[] = [];
       const floors: number[] = [];
       const idle = document.createElement('input');
@@ -288,10 +289,13 @@ async function main(): Promise<void> {
       ];
       for (const text of steps) {
         times.push(await type(input, text));
-        floors.push(await type(idle, text));
+        if (withFloor) floors.push(await type(idle, text));
       }
       return { times, floors };
-    });
+    };
+    const keystrokes = await search.evaluate(typeAll, true);
+    if (PROFILE)
+      await profiled(page, 'model search keystrokes', () => search.evaluate(typeAll, false));
     report({
       name: `model list of ${MODELS} models on the new-bot screen: shown`,
       figure: ms(median(models.figures)),
