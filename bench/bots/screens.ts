@@ -289,6 +289,10 @@ async function main(): Promise<void> {
       ];
       for (const text of steps) {
         times.push(await type(input, text));
+        // What the list leaves to the frames after (rows scrolled out of view, measuring) is
+        // done before the floor is timed, so the floor holds none of it.
+        await painted();
+        await painted();
         if (withFloor) floors.push(await type(idle, text));
       }
       return { times, floors };

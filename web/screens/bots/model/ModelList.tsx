@@ -5,7 +5,7 @@ import type { JSX } from 'preact';
 import { memo } from 'preact/compat';
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 import { TextInput } from '../../../core/ui';
-import { mountedRows, useListWindow } from '../../../core/ui/windowed';
+import { mountedRows, rangeFor, useListWindow, type ListView } from '../../../core/ui/windowed';
 import { useSelect } from '../../../core/store/use-select';
 import type { Lang } from '../../../core/text/bilingual';
 import { textIn } from '../../../core/text/bilingual';
@@ -60,6 +60,12 @@ function movedTo(key: string, at: number, count: number, page: number): number |
     default:
       return null;
   }
+}
+
+/** The rows `view` shows of a list of `count` rows, once it scrolled as far as the list allows. */
+function visibleRows(count: number, pitch: number, view: ListView) {
+  const top = Math.max(0, Math.min(view.top, count * pitch - view.height));
+  return rangeFor(count, pitch, top, view.height, 1);
 }
 
 interface RowProps {
@@ -125,6 +131,12 @@ export function ModelList(props: {
   const anyPriced = useMemo(() => shown.some((i) => hasPrices(i)), [shown]);
   const chosenAt = useMemo(() => shown.findIndex((i) => i.id === chosen), [shown, chosen]);
   const win = useListWindow(shown.length, ROW_PITCH, (i) => shown[i].id);
+  // The query whose rows beyond the visible ones are mounted too. The frame that answers a
+  // keystroke draws the rows in view; those scrolled away follow a frame later.
+  const [settled, setSettled] = useState(query);
+  useEffect(() => {
+    if (settled !== query) setSettled(query);
+  }, [settled, query]);
 
   // The chosen item stands in the middle when the list is first shown or its items arrive.
   useEffect(() => {
@@ -176,7 +188,12 @@ export function ModelList(props: {
   const q = query.trim();
 
   const rows: JSX.Element[] = [];
-  const mounted = mountedRows(shown.length, win.range, win.held);
+  const view = settled === query ? null : win.view;
+  const mounted = mountedRows(
+    shown.length,
+    view ? visibleRows(shown.length, win.pitch, view) : win.range,
+    win.held,
+  );
   if (chosenAt >= 0 && !mounted.includes(chosenAt)) {
     mounted.push(chosenAt);
     mounted.sort((a, b) => a - b);
