@@ -298,6 +298,21 @@ async function main(): Promise<void> {
       return { times, floors };
     };
     const keystrokes = await search.evaluate(typeAll, true);
+    // The main thread's processor time for the same keystrokes, and the list's later work,
+    // beside that of the same keystrokes on a field nothing listens to: a busy machine stretches
+    // the clock far more than this.
+    const idleField = await page.evaluateHandle(() => document.createElement('input'));
+    const keystrokeCpu: number[] = [];
+    const keystrokeFloorCpu: number[] = [];
+    for (let run = 0; run < 3; run++) {
+      keystrokeCpu.push(
+        (await withThread(() => search.evaluate(typeAll, false).then(() => 0))).cpu,
+      );
+      keystrokeFloorCpu.push(
+        (await withThread(() => idleField.evaluate(typeAll, false).then(() => 0))).cpu,
+      );
+    }
+    const perKey = (cpu: number[]) => median(cpu) / keystrokes.times.length;
     if (PROFILE)
       await profiled(page, 'model search keystrokes', () => search.evaluate(typeAll, false));
     report({
@@ -321,6 +336,12 @@ async function main(): Promise<void> {
       note:
         `[max ${ms(Math.max(...keystrokes.times))}] ` +
         '[floor: the same event on a field nothing listens to, until painted]',
+    });
+    report({
+      name: `model search, ${keystrokes.times.length} keystrokes: main thread busy per keystroke`,
+      figure: ms(perKey(keystrokeCpu)),
+      floor: ms(perKey(keystrokeFloorCpu)),
+      note: "[processor time of the page's main thread, median of 3 runs, the list's later frames included]",
     });
   } finally {
     await browser.close();

@@ -62,10 +62,13 @@ function movedTo(key: string, at: number, count: number, page: number): number |
   }
 }
 
-/** The rows `view` shows of a list of `count` rows, once it scrolled as far as the list allows. */
-function visibleRows(count: number, pitch: number, view: ListView) {
+/**
+ * The rows to mount when `view` shows a list of `count` rows, once it scrolled back as far as
+ * the list allows, with the window's margin.
+ */
+function rowsInView(count: number, pitch: number, view: ListView) {
   const top = Math.max(0, Math.min(view.top, count * pitch - view.height));
-  return rangeFor(count, pitch, top, view.height, 1);
+  return rangeFor(count, pitch, top, view.height);
 }
 
 interface RowProps {
@@ -131,12 +134,13 @@ export function ModelList(props: {
   const anyPriced = useMemo(() => shown.some((i) => hasPrices(i)), [shown]);
   const chosenAt = useMemo(() => shown.findIndex((i) => i.id === chosen), [shown, chosen]);
   const win = useListWindow(shown.length, ROW_PITCH, (i) => shown[i].id);
-  // The query whose rows beyond the visible ones are mounted too. The frame that answers a
-  // keystroke draws the rows in view; those scrolled away follow a frame later.
-  const [settled, setSettled] = useState(query);
+  // The models the window last measured. When a keystroke changes them, the rows to mount are
+  // worked out from where the list was scrolled, in the same frame: the window's own range
+  // follows only after layout, and one scrolled far down may lie beyond a shorter list.
+  const measuredFor = useRef(shown);
   useEffect(() => {
-    if (settled !== query) setSettled(query);
-  }, [settled, query]);
+    measuredFor.current = shown;
+  });
 
   // The chosen item stands in the middle when the list is first shown or its items arrive.
   useEffect(() => {
@@ -188,10 +192,10 @@ export function ModelList(props: {
   const q = query.trim();
 
   const rows: JSX.Element[] = [];
-  const view = settled === query ? null : win.view;
+  const view = measuredFor.current === shown ? null : win.view;
   const mounted = mountedRows(
     shown.length,
-    view ? visibleRows(shown.length, win.pitch, view) : win.range,
+    view ? rowsInView(shown.length, win.pitch, view) : win.range,
     win.held,
   );
   if (chosenAt >= 0 && !mounted.includes(chosenAt)) {
