@@ -2,7 +2,8 @@
 // browser's own work by kind (script, style, layout, paint, garbage collection) from a
 // timeline trace, and the script functions with the most time of their own from a sampling
 // profile taken at the same time. Printed when the bench runs with MURRA_BENCH_PROFILE=1; the
-// profile is also saved for DevTools when MURRA_BENCH_PROFILE_DIR names a folder.
+// profile and the timeline are also saved for DevTools when MURRA_BENCH_PROFILE_DIR names a
+// folder.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { CDPSession, Page } from 'playwright-core';
@@ -112,6 +113,8 @@ export async function profiled<T>(page: Page, label: string, step: () => Promise
     if (dir) {
       const file = join(dir, `${label.replace(/[^a-z0-9]+/gi, '-')}.cpuprofile`);
       writeFileSync(file, JSON.stringify(profile));
+      // The timeline too, which DevTools' performance panel opens.
+      writeFileSync(file.replace(/\.cpuprofile$/, '.trace.json'), JSON.stringify(events));
     }
     return result;
   } finally {

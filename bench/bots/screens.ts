@@ -126,7 +126,8 @@ async function main(): Promise<void> {
   console.log(
     `machine: load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores at the start`,
   );
-  const cloud = await startCloud();
+  // Another build of the front end (MURRA_BENCH_WEB_DIR), so two builds can be timed in turn.
+  const cloud = await startCloud({ webDir: process.env.MURRA_BENCH_WEB_DIR });
   const browser = await openBrowser();
   try {
     const account = await cloud.account('bots-bench@example.org', 'Bea Bench');
@@ -269,7 +270,7 @@ async function main(): Promise<void> {
     await search.waitFor();
     // Each keystroke is timed until the next painted frame, beside the floor of that wait: the
     // same event on a field nothing listens to, until painted.
-    const keystrokes = await search.evaluate(async (input: HTMLInputElement) => {
+    const typeAll = async (input: HTMLInputElement, withFloor: boolean) => {
       const times: number[] = [];
       const floors: number[] = [];
       const idle = document.createElement('input');
@@ -288,10 +289,32 @@ async function main(): Promise<void> {
       ];
       for (const text of steps) {
         times.push(await type(input, text));
-        floors.push(await type(idle, text));
+        // What the list leaves to the frames after (rows scrolled out of view, measuring) is
+        // done before the floor is timed, so the floor holds none of it.
+        await painted();
+        await painted();
+        if (withFloor) floors.push(await type(idle, text));
       }
       return { times, floors };
-    });
+    };
+    const keystrokes = await search.evaluate(typeAll, true);
+    // The main thread's processor time for the same keystrokes, and the list's later work,
+    // beside that of the same keystrokes on a field nothing listens to: a busy machine stretches
+    // the clock far more than this.
+    const idleField = await page.evaluateHandle(() => document.createElement('input'));
+    const keystrokeCpu: number[] = [];
+    const keystrokeFloorCpu: number[] = [];
+    for (let run = 0; run < 3; run++) {
+      keystrokeCpu.push(
+        (await withThread(() => search.evaluate(typeAll, false).then(() => 0))).cpu,
+      );
+      keystrokeFloorCpu.push(
+        (await withThread(() => idleField.evaluate(typeAll, false).then(() => 0))).cpu,
+      );
+    }
+    const perKey = (cpu: number[]) => median(cpu) / keystrokes.times.length;
+    if (PROFILE)
+      await profiled(page, 'model search keystrokes', () => search.evaluate(typeAll, false));
     report({
       name: `model list of ${MODELS} models on the new-bot screen: shown`,
       figure: ms(median(models.figures)),
@@ -313,6 +336,12 @@ async function main(): Promise<void> {
       note:
         `[max ${ms(Math.max(...keystrokes.times))}] ` +
         '[floor: the same event on a field nothing listens to, until painted]',
+    });
+    report({
+      name: `model search, ${keystrokes.times.length} keystrokes: main thread busy per keystroke`,
+      figure: ms(perKey(keystrokeCpu)),
+      floor: ms(perKey(keystrokeFloorCpu)),
+      note: "[processor time of the page's main thread, median of 3 runs, the list's later frames included]",
     });
   } finally {
     await browser.close();

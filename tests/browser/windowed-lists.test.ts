@@ -11,6 +11,8 @@ import { WINDOW_MARGIN } from '../../web/core/ui/windowed';
 import { openSignedIn, startCloud, type BrowserSession } from './harness';
 
 const BOTS = 90;
+// Models of the workspace's own server, listed on the new-bot screen.
+const MODELS = 300;
 const CHATS = 400;
 const ROUTINES = 150;
 const COMPUTERS = 80;
@@ -59,6 +61,15 @@ beforeAll(async () => {
       lastStatus: null,
     })),
   );
+  await cloud.records(ws, 'key', [
+    {
+      id: 'custom',
+      provider: 'custom',
+      last4: '0000',
+      baseUrl: 'http://127.0.0.1:9/v1',
+      models: Array.from({ length: MODELS }, (_, i) => `model-${i}`),
+    },
+  ]);
   await cloud.records(
     ws,
     'computer',
@@ -235,5 +246,56 @@ describe('keyboard, palette and open dialogs in long lists', () => {
     );
     expect(left.body.routines.map((r) => r.id)).not.toContain(id);
     expect(left.body.routines).toHaveLength(ROUTINES - 1);
+  });
+});
+
+describe('the model list of a long search', () => {
+  // In the page: types `query` into the search field and answers, in the frame that shows the
+  // result, the points of the list's view that show no row (every 8 pixels from top to bottom).
+  const blanksAfterTyping = (page: Page, query: string) =>
+    page.getByRole('searchbox', { name: 'Modell suchen' }).evaluate(
+      (field: HTMLInputElement, text) =>
+        new Promise<number[]>((done) => {
+          field.value = text;
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+          requestAnimationFrame(() => {
+            const box = document.querySelector('.mp-list__box') as HTMLElement;
+            const head = box.querySelector('.mp-list__head')?.getBoundingClientRect().bottom;
+            const area = box.getBoundingClientRect();
+            const x = area.left + area.width / 2;
+            const blanks: number[] = [];
+            for (let y = (head ?? area.top) + 2; y < area.bottom - 2; y += 8)
+              if (!document.elementFromPoint(x, y)?.closest('.mp-row')) blanks.push(y);
+            done(blanks);
+          });
+        }),
+      query,
+    );
+
+  it('the frame that answers a keystroke shows rows wherever the list was scrolled to', async () => {
+    const page = await open('/bots/new', 'Neuer Bot');
+    const box = page
+      .getByRole('radiogroup', { name: /./ })
+      .filter({ has: page.locator('.mp-row') });
+    await box.locator('.mp-row').first().waitFor();
+    // Scrolled far down, then a search keeps fewer rows than were above the view.
+    await box.evaluate((el) => {
+      el.scrollIntoView({ block: 'center' });
+      el.scrollTop = el.scrollHeight - el.clientHeight;
+    });
+    await page.locator(`[aria-posinset="${MODELS}"]`).waitFor({ state: 'visible' });
+    for (const query of ['model-1', 'model-12', 'model-1', '', 'model-2', '']) {
+      expect({ query, blanks: await blanksAfterTyping(page, query) }).toEqual({
+        query,
+        blanks: [],
+      });
+      // Once settled, each row says its place in what the search kept.
+      const kept = Array.from({ length: MODELS }, (_, i) => `model-${i}`).filter((m) =>
+        m.includes(query),
+      ).length;
+      await expect
+        .poll(() => box.locator('input[type="radio"]').first().getAttribute('aria-setsize'))
+        .toBe(String(kept));
+    }
   });
 });

@@ -172,6 +172,12 @@ function measuredPitch(list: HTMLElement, columns: number): number | null {
   return span > 0 && found.rows > 0 ? span / found.rows : null;
 }
 
+/** The part of a list its scroll area shows, in pixels from the list's top; null before layout. */
+export interface ListView {
+  readonly top: number;
+  readonly height: number;
+}
+
 /** Items laid out as a grid's `repeat(auto-fill, minmax(minWidth, 1fr))` with `gap` between. */
 export interface ListGrid {
   readonly minWidth: number;
@@ -199,6 +205,8 @@ export function useListWindow(
   const [range, setRange] = useState<ListRange>(() => initialRange(count, 1, pitch, offset));
   const [hold, setHold] = useState<{ index: number; key: string | null } | null>(null);
   const latest = useRef({ count, step, range, keyOf, columns, grid });
+  // What the scroll area showed of the list when last measured, in pixels from the list's top.
+  const view = useRef<ListView | null>(null);
   latest.current = { count, step, range, keyOf, columns, grid };
 
   const measure = useCallback(() => {
@@ -219,6 +227,7 @@ export function useListWindow(
     const real = across === cols ? measuredPitch(list, across) : null;
     const use = real !== null && Math.abs(real - current) > PITCH_SLACK_PX ? real : current;
     if (use !== current) setMeasured(use);
+    view.current = { top: areaTop - listTop, height: areaHeight };
     const next = itemRangeFor(n, across, use, areaTop - listTop, areaHeight);
     if (next.start !== shown.start || next.end !== shown.end) setRange(next);
   }, []);
@@ -290,7 +299,16 @@ export function useListWindow(
     start: Math.min(range.start, count),
     end: Math.min(Math.max(range.end, range.start), count),
   };
-  return { ref, range: clamped, pitch: step, columns, held, onFocusIn, onPointerDown };
+  return {
+    ref,
+    range: clamped,
+    pitch: step,
+    columns,
+    held,
+    view: view.current,
+    onFocusIn,
+    onPointerDown,
+  };
 }
 
 /**

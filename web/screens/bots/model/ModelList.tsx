@@ -2,10 +2,12 @@
 // the rows near the visible part are mounted, so lists of thousands of models open and filter
 // quickly; the chosen row is always mounted, so Tab lands on it and it stays announced.
 import type { JSX } from 'preact';
+import { memo } from 'preact/compat';
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 import { TextInput } from '../../../core/ui';
-import { mountedRows, useListWindow } from '../../../core/ui/windowed';
+import { mountedRows, rangeFor, useListWindow, type ListView } from '../../../core/ui/windowed';
 import { useSelect } from '../../../core/store/use-select';
+import type { Lang } from '../../../core/text/bilingual';
 import { textIn } from '../../../core/text/bilingual';
 import { hasPrices, modelPrices, modelSearch, SEARCH_FROM } from './model-choice';
 import { listTexts as t } from './texts';
@@ -33,6 +35,10 @@ function searchOf(items: readonly ListItem[]): (query: string) => readonly ListI
 
 // A row's height plus nothing between rows; the list measures the real one once laid out.
 const ROW_PITCH = 33;
+// This many rows (each at least about 1.8rem tall) always overflow the box's 16rem, so the box
+// can be given that height outright: then nothing inside it changes the page's layout, and a
+// keystroke lays out the rows alone.
+const FULL_FROM = 12;
 
 // Keys that move the choice, as a radio group's arrows do, plus the jumps of a long list.
 function movedTo(key: string, at: number, count: number, page: number): number | null {
@@ -56,6 +62,56 @@ function movedTo(key: string, at: number, count: number, page: number): number |
   }
 }
 
+/**
+ * The rows to mount when `view` shows a list of `count` rows, once it scrolled back as far as
+ * the list allows, with the window's margin.
+ */
+function rowsInView(count: number, pitch: number, view: ListView) {
+  const top = Math.max(0, Math.min(view.top, count * pitch - view.height));
+  return rangeFor(count, pitch, top, view.height);
+}
+
+interface RowProps {
+  item: ListItem;
+  /** Place in the list shown, from 0. */
+  at: number;
+  setSize: number;
+  chosen: boolean;
+  locked: boolean;
+  priced: boolean;
+  group: string;
+  lang: Lang;
+  onChange: (event: JSX.TargetedEvent<HTMLInputElement>) => void;
+}
+
+// A row draws again only when what it shows changes, so a keystroke that keeps the rows in
+// place leaves them alone.
+const Row = memo(function Row(props: RowProps) {
+  const { item, at, chosen, locked, priced } = props;
+  const prices = priced ? modelPrices(item, props.lang) : null;
+  return (
+    <label
+      class={`mp-row${priced ? '' : ' mp-row--bare'}${chosen ? ' mp-row--chosen' : ''}${locked && !chosen ? ' mp-faded' : ''}`}
+      data-chosen={chosen ? 'true' : undefined}
+      data-row-index={at}
+    >
+      <input
+        type="radio"
+        name={props.group}
+        value={item.id}
+        checked={chosen}
+        disabled={locked}
+        aria-setsize={props.setSize}
+        aria-posinset={at + 1}
+        onChange={props.onChange}
+      />
+      <span class="mp-row__name">{item.name}</span>
+      {priced ? <span class="mp-row__price">{prices?.input ?? ''}</span> : null}
+      {priced ? <span class="mp-row__price">{prices?.output ?? ''}</span> : null}
+    </label>
+  );
+});
+
 export function ModelList(props: {
   /** null while the items load. */
   items: readonly ListItem[] | null;
@@ -78,6 +134,13 @@ export function ModelList(props: {
   const anyPriced = useMemo(() => shown.some((i) => hasPrices(i)), [shown]);
   const chosenAt = useMemo(() => shown.findIndex((i) => i.id === chosen), [shown, chosen]);
   const win = useListWindow(shown.length, ROW_PITCH, (i) => shown[i].id);
+  // The models the window last measured. When a keystroke changes them, the rows to mount are
+  // worked out from where the list was scrolled, in the same frame: the window's own range
+  // follows only after layout, and one scrolled far down may lie beyond a shorter list.
+  const measuredFor = useRef(shown);
+  useEffect(() => {
+    measuredFor.current = shown;
+  });
 
   // The chosen item stands in the middle when the list is first shown or its items arrive.
   useEffect(() => {
@@ -113,6 +176,11 @@ export function ModelList(props: {
     [locked, shown, onChoose, win.pitch],
   );
 
+  const onRowChange = useCallback(
+    (event: JSX.TargetedEvent<HTMLInputElement>) => onChoose(event.currentTarget.value),
+    [onChoose],
+  );
+
   if (items === null) {
     return (
       <div class="mp-list__state" role="status">
@@ -124,7 +192,12 @@ export function ModelList(props: {
   const q = query.trim();
 
   const rows: JSX.Element[] = [];
-  const mounted = mountedRows(shown.length, win.range, win.held);
+  const view = measuredFor.current === shown ? null : win.view;
+  const mounted = mountedRows(
+    shown.length,
+    view ? rowsInView(shown.length, win.pitch, view) : win.range,
+    win.held,
+  );
   if (chosenAt >= 0 && !mounted.includes(chosenAt)) {
     mounted.push(chosenAt);
     mounted.sort((a, b) => a - b);
@@ -140,30 +213,22 @@ export function ModelList(props: {
         />,
       );
     previous = i;
-    const item = shown[i];
-    const prices = anyPriced ? modelPrices(item, lang) : null;
-    const isChosen = i === chosenAt;
+    // Keyed by place, not by model: when the search changes what is shown, the rows already
+    // there show the new models instead of being taken down and built again. Within one
+    // search a place always holds the same model, so scrolling and the keyboard see no change.
     rows.push(
-      <label
-        key={item.id}
-        class={`mp-row${isChosen ? ' mp-row--chosen' : ''}${locked && !isChosen ? ' mp-faded' : ''}`}
-        data-chosen={isChosen ? 'true' : undefined}
-        data-row-index={i}
-      >
-        <input
-          type="radio"
-          name={group}
-          value={item.id}
-          checked={isChosen}
-          disabled={locked}
-          aria-setsize={shown.length}
-          aria-posinset={i + 1}
-          onChange={() => onChoose(item.id)}
-        />
-        <span class="mp-row__name">{item.name}</span>
-        {anyPriced ? <span class="mp-row__price">{prices?.input ?? ''}</span> : null}
-        {anyPriced ? <span class="mp-row__price">{prices?.output ?? ''}</span> : null}
-      </label>,
+      <Row
+        key={i}
+        item={shown[i]}
+        at={i}
+        setSize={shown.length}
+        chosen={i === chosenAt}
+        locked={locked}
+        priced={anyPriced}
+        group={group}
+        lang={lang}
+        onChange={onRowChange}
+      />,
     );
   }
 
@@ -180,7 +245,7 @@ export function ModelList(props: {
         />
       ) : null}
       <div
-        class="mp-list__box"
+        class={`mp-list__box${shown.length >= FULL_FROM ? ' mp-list__box--full' : ''}`}
         ref={box}
         role="radiogroup"
         aria-label={label}

@@ -6,6 +6,7 @@ import {
   explanation,
   filterModels,
   formatModelPrice,
+  modelSearch,
   modelPrices,
   pickerFacts,
   startTab,
@@ -187,5 +188,16 @@ describe('model list search', () => {
     ['zzz', 0],
   ])('query %j keeps %i', (query, count) => {
     expect(filterModels(items, query)).toHaveLength(count);
+  });
+
+  it('answers each query of a typing session as a fresh search would', () => {
+    const many = ['Llama-9', 'Llama-90', 'GPT X', 'gpt-4o', 'Mistral 9'].map((name) => ({
+      id: `custom/${name}`,
+      name,
+    }));
+    const search = modelSearch(many);
+    // Narrowing letter by letter, widening again, a jump to an unrelated query, and back.
+    const session = ['l', 'll', 'llama-9', 'llama-90', 'llama-9', 'l', '', 'gpt', ' 9', 'a-9', '9'];
+    for (const query of session) expect(search(query)).toEqual(filterModels(many, query));
   });
 });

@@ -188,18 +188,30 @@ export const SEARCH_FROM = 9;
 /**
  * A search over `items` by name or identifier (query trimmed, any case). The lower-cased text of
  * every item is made once, on the first query, so each keystroke only compares strings and a
- * list shown without a query makes none.
+ * list shown without a query makes none. A query that contains the last one (a typed letter)
+ * can only keep items the last one kept, so it looks at those alone; any other query starts
+ * from the whole list again.
  */
 export function modelSearch<T extends { readonly id: string; readonly name: string }>(
   items: readonly T[],
 ): (query: string) => readonly T[] {
   let texts: string[] | null = null;
+  let last: { query: string; kept: number[]; found: readonly T[] } | null = null;
   return (query) => {
     const q = query.trim().toLowerCase();
     if (!q) return items;
+    if (last?.query === q) return last.found;
     texts ??= items.map((i) => `${i.name.toLowerCase()}\n${i.id.toLowerCase()}`);
     const all = texts;
-    return items.filter((_, n) => all[n].includes(q));
+    const kept: number[] = [];
+    if (last && q.includes(last.query)) {
+      for (const n of last.kept) if (all[n].includes(q)) kept.push(n);
+    } else {
+      for (let n = 0; n < all.length; n++) if (all[n].includes(q)) kept.push(n);
+    }
+    const found = kept.length === items.length ? items : kept.map((n) => items[n]);
+    last = { query: q, kept, found };
+    return found;
   };
 }
 

@@ -184,3 +184,44 @@ it('in a long list the keyboard reaches models not yet drawn, and each says its 
   fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'm199' } });
   expect(radios().map((r) => r.getAttribute('aria-setsize'))).toEqual(Array(11).fill('11'));
 });
+
+it('a search that narrows and widens again draws every row with its own model, place and choice', () => {
+  workspace({});
+  const items = Array.from({ length: 300 }, (_, i) => ({ id: `custom/m${i}`, name: `Model ${i}` }));
+  const { container } = render(
+    <ModelList
+      items={items}
+      chosen="custom/m25"
+      label="Liste"
+      locked={false}
+      onChoose={() => undefined}
+    />,
+  );
+  const drawn = () =>
+    Array.from(container.querySelectorAll<HTMLElement>('.mp-row')).map((row) => {
+      const radio = row.querySelector('input') as HTMLInputElement;
+      return {
+        id: radio.value,
+        name: row.textContent,
+        checked: radio.checked,
+        place: Number(radio.getAttribute('aria-posinset')),
+        of: Number(radio.getAttribute('aria-setsize')),
+      };
+    });
+  const first = drawn();
+  for (const query of ['2', '25', '5', '25', '', 'Model 1']) {
+    fireEvent.input(screen.getByRole('searchbox'), { target: { value: query } });
+    const kept = items.filter((i) => i.name.toLowerCase().includes(query.toLowerCase()));
+    const rows = drawn();
+    expect(rows.length).toBeGreaterThan(0);
+    for (const row of rows) {
+      expect(row.name).toBe(`Model ${row.id.slice('custom/m'.length)}`);
+      expect(row.checked).toBe(row.id === 'custom/m25');
+      expect(kept[row.place - 1]?.id).toBe(row.id);
+      expect(row.of).toBe(kept.length);
+    }
+    // The chosen model stays drawn while the search keeps it.
+    expect(rows.some((r) => r.id === 'custom/m25')).toBe(kept.some((i) => i.id === 'custom/m25'));
+    if (query === '') expect(rows).toEqual(first);
+  }
+});
