@@ -269,11 +269,16 @@ async function main(): Promise<void> {
     const search = page.getByLabel('Modell suchen');
     await search.waitFor();
     // Each keystroke is timed until the next painted frame, beside the floor of that wait: the
-    // same event on a field nothing listens to, until painted.
-    const typeAll = async (input: HTMLInputElement, withFloor: boolean) => {
+    // same event on a plain field in the same page that nothing listens to, until painted.
+    const plainField = await page.evaluateHandle(() => {
+      const field = document.createElement('input');
+      field.style.cssText = 'position:fixed;left:8px;bottom:8px;width:12rem';
+      document.body.append(field);
+      return field;
+    });
+    const typeAll = async (input: HTMLInputElement, floorField: HTMLInputElement | null) => {
       const times: number[] = [];
       const floors: number[] = [];
-      const idle = document.createElement('input');
       const painted = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
       const type = async (field: HTMLInputElement, text: string) => {
         const start = performance.now();
@@ -293,28 +298,26 @@ async function main(): Promise<void> {
         // done before the floor is timed, so the floor holds none of it.
         await painted();
         await painted();
-        if (withFloor) floors.push(await type(idle, text));
+        if (floorField) floors.push(await type(floorField, text));
       }
       return { times, floors };
     };
-    const keystrokes = await search.evaluate(typeAll, true);
+    const keystrokes = await search.evaluate(typeAll, plainField);
     // The main thread's processor time for the same keystrokes, and the list's later work,
-    // beside that of the same keystrokes on a field nothing listens to: a busy machine stretches
-    // the clock far more than this.
-    const idleField = await page.evaluateHandle(() => document.createElement('input'));
+    // beside that of the same keystrokes on the plain field: a busy machine stretches the clock
+    // far more than this.
     const keystrokeCpu: number[] = [];
     const keystrokeFloorCpu: number[] = [];
     for (let run = 0; run < 3; run++) {
-      keystrokeCpu.push(
-        (await withThread(() => search.evaluate(typeAll, false).then(() => 0))).cpu,
-      );
+      keystrokeCpu.push((await withThread(() => search.evaluate(typeAll, null).then(() => 0))).cpu);
       keystrokeFloorCpu.push(
-        (await withThread(() => idleField.evaluate(typeAll, false).then(() => 0))).cpu,
+        (await withThread(() => plainField.evaluate(typeAll, null).then(() => 0))).cpu,
       );
     }
     const perKey = (cpu: number[]) => median(cpu) / keystrokes.times.length;
     if (PROFILE)
-      await profiled(page, 'model search keystrokes', () => search.evaluate(typeAll, false));
+      await profiled(page, 'model search keystrokes', () => search.evaluate(typeAll, null));
+    await plainField.evaluate((field) => field.remove());
     report({
       name: `model list of ${MODELS} models on the new-bot screen: shown`,
       figure: ms(median(models.figures)),
@@ -335,7 +338,7 @@ async function main(): Promise<void> {
       floor: ms(median(keystrokes.floors)),
       note:
         `[max ${ms(Math.max(...keystrokes.times))}] ` +
-        '[floor: the same event on a field nothing listens to, until painted]',
+        '[floor: the same event on a plain field in the page that nothing listens to, until painted]',
     });
     report({
       name: `model search, ${keystrokes.times.length} keystrokes: main thread busy per keystroke`,
