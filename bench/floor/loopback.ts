@@ -17,14 +17,13 @@ function serve(socket: net.Socket, head: string, body: Buffer) {
     socket.write('HTTP/1.1 204 No Content\r\ncontent-length: 0\r\n\r\n');
   } else if (method === 'GET' && answers.has(path)) {
     const bytes = answers.get(path)!;
+    // The head and the body it holds go out in one gathered write, the body never copied.
+    socket.cork();
     socket.write(
-      Buffer.concat([
-        Buffer.from(
-          `HTTP/1.1 200 OK\r\ncontent-type: application/json\r\ncontent-length: ${bytes.length}\r\n\r\n`,
-        ),
-        bytes,
-      ]),
+      `HTTP/1.1 200 OK\r\ncontent-type: application/json\r\ncontent-length: ${bytes.length}\r\n\r\n`,
     );
+    socket.write(bytes);
+    socket.uncork();
   } else if (method === 'GET' && path === '/events') {
     streams.add(socket);
     socket.once('close', () => streams.delete(socket));
