@@ -70,6 +70,11 @@ class BootstrapAnswer {
     if (items_++ > 0) text += ',';
     text += item;
   }
+  // A whole list at once (for parts with few items).
+  void addRawList(std::string_view key, const std::vector<std::string>& items) {
+    beginList(key);
+    for (const auto& item : items) add(item);
+  }
 
   // Starts the list `key` whose items come newest first while the answer shows them oldest
   // first: each addBefore() goes in front of the items added before it.

@@ -21,8 +21,7 @@ TEST(BootstrapAnswer, WritesMembersThenListsInOrder) {
   for (const char* item : {R"({"id":"m3"})", R"({"id":"m2"})", R"({"id":"m1"})"}) {
     answer.addBefore(item);
   }
-  answer.beginList("calls");
-  answer.add(R"({"id":"c1"})");
+  answer.addRawList("calls", {R"({"id":"c1"})"});
   EXPECT_EQ(answer.text(),
             R"({"me":"p_1","role":"owner","bots":[{"id":"b1"},{"id":"b2"}],"chats":[],)"
             R"("messages":[{"id":"m1"},{"id":"m2"},{"id":"m3"}],"calls":[{"id":"c1"}]})");

@@ -47,7 +47,7 @@ void registerCallRoutes(Router& router, Services& s) {
 BootstrapPart callBootstrap(Services& s) {
   return [&s](const Member& m, BootstrapAnswer& answer) {
     std::map<std::string, bool> readsChat;  // chat id -> the person sees its transcripts
-    answer.beginList("calls");
+    std::vector<std::string> items;
     for (const auto& call : listRecords(s, m.workspaceId, "call")) {
       std::string chatId = call.value("chatId", std::string());
       auto known = readsChat.find(chatId);
@@ -57,8 +57,9 @@ BootstrapPart callBootstrap(Services& s) {
                 .first;
       }
       bool mine = known->second;
-      answer.add((mine ? call : withoutTranscript(call)).dump());
+      items.push_back((mine ? call : withoutTranscript(call)).dump());
     }
+    answer.addRawList("calls", items);
   };
 }
 
