@@ -63,12 +63,6 @@ struct SplicedBody {
     for (std::string_view piece : pieces) total += piece.size();
     return total;
   }
-  std::string joined() const {
-    std::string text;
-    text.reserve(size());
-    for (std::string_view piece : pieces) text += piece;
-    return text;
-  }
 };
 
 struct Response {

@@ -327,7 +327,8 @@ BootstrapPart recordBootstrap(Services& s) {
     std::size_t others = 0;
     for (const auto& [kind, info] : kinds()) {
       if (kind == "message" || kind == "call") continue;  // calls: see areas/calls
-      answer.beginList(info.listKey, others == 0 ? last->others.load() : 0);
+      answer.beginList(info.listKey,
+                       others == 0 ? last->others.load(std::memory_order_relaxed) : 0);
       s.db->eachRowText(
           std::string("SELECT body FROM records WHERE workspace_id = ? AND kind = ?") + visible +
               " ORDER BY rowid",
