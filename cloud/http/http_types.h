@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,11 +52,26 @@ class StreamSink {
   virtual bool closed() const = 0;
 };
 
+// A body sent from pieces of memory that `owner` keeps alive until the answer is written, in
+// one gathered write, instead of being joined into one string first.
+struct SplicedBody {
+  std::shared_ptr<const void> owner;
+  std::vector<std::string_view> pieces;
+
+  std::size_t size() const {
+    std::size_t total = 0;
+    for (std::string_view piece : pieces) total += piece.size();
+    return total;
+  }
+};
+
 struct Response {
   int status = 200;
   std::string contentType = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // When it has pieces: the body, sent as they are (and `body` stays empty).
+  SplicedBody spliced;
   // Set for an event stream: called once the answer's head is sent, with the open stream.
   std::function<void(std::shared_ptr<StreamSink>)> onStreamOpen;
   // Set for an answer finished later off the I/O loop (e.g. after a call to another server):

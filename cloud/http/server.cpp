@@ -175,11 +175,50 @@ class StreamConnection final : public StreamSink,
   char peerByte_[64];
 };
 
+// A body of pieces kept elsewhere (SplicedBody), handed to the socket as they are: the head and
+// every piece go out in one gathered write, with no copy into a single buffer first.
+struct SplicedBodyType {
+  using value_type = SplicedBody;
+
+  static std::uint64_t size(const value_type& body) { return body.size(); }
+
+  class writer {
+   public:
+    using const_buffers_type = std::vector<asio::const_buffer>;
+
+    template <bool isRequest, class Fields>
+    writer(const http::header<isRequest, Fields>&, const value_type& body) : body_(body) {}
+
+    void init(beast::error_code& ec) { ec = {}; }
+
+    boost::optional<std::pair<const_buffers_type, bool>> get(beast::error_code& ec) {
+      ec = {};
+      if (done_) return boost::none;
+      done_ = true;
+      const_buffers_type buffers;
+      buffers.reserve(body_.pieces.size());
+      for (std::string_view piece : body_.pieces) {
+        if (!piece.empty()) buffers.emplace_back(piece.data(), piece.size());
+      }
+      return std::make_pair(std::move(buffers), false);
+    }
+
+   private:
+    const value_type& body_;
+    bool done_ = false;
+  };
+};
+
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   // `runnersOnly`: a session of the runner listener, which serves /runner/ and nothing else.
   HttpSession(tcp::socket socket, App& app, ConnectionSlot slot, bool runnersOnly = false)
-      : stream_(std::move(socket)), app_(app), slot_(std::move(slot)), runnersOnly_(runnersOnly) {}
+      : stream_(std::move(socket)), app_(app), slot_(std::move(slot)), runnersOnly_(runnersOnly) {
+    // Every answer goes out in one write; its last short segment must not wait for the
+    // client's acknowledgement of the ones before (Nagle's algorithm beside delayed ACKs).
+    beast::error_code ignored;
+    stream_.socket().set_option(tcp::no_delay(true), ignored);
+  }
 
   void start() { readNext(); }
 
@@ -274,17 +313,32 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   }
 
   void writePlain(Response response, bool keepAlive, bool headOnly = false) {
+    bool spliced = !response.spliced.pieces.empty();
+    std::size_t length = spliced ? response.spliced.size() : response.body.size();
+    if (spliced && !headOnly) {
+      auto answer = std::make_shared<http::response<SplicedBodyType>>();
+      answer->body() = std::move(response.spliced);
+      send(std::move(answer), std::move(response), keepAlive, std::nullopt);
+      return;
+    }
     auto answer = std::make_shared<http::response<http::string_body>>();
+    if (!headOnly) answer->body() = std::move(response.body);
+    send(std::move(answer), std::move(response), keepAlive,
+         headOnly ? std::optional<std::size_t>(length) : std::nullopt);
+  }
+
+  // `headLength`: the answer to a HEAD request, which tells the length of a body it leaves out.
+  template <class Body>
+  void send(std::shared_ptr<http::response<Body>> answer, Response response, bool keepAlive,
+            std::optional<std::size_t> headLength) {
     answer->version(11);
     answer->result(static_cast<unsigned>(response.status));
     answer->set(http::field::server, "murra-cloud");
     if (!response.contentType.empty()) answer->set(http::field::content_type, response.contentType);
     for (auto& [name, value] : response.headers) answer->insert(name, value);
     answer->keep_alive(keepAlive);
-    std::size_t length = response.body.size();
-    if (!headOnly) answer->body() = std::move(response.body);
     answer->prepare_payload();
-    if (headOnly) answer->content_length(length);
+    if (headLength) answer->content_length(*headLength);
     auto self = shared_from_this();
     http::async_write(stream_, *answer, [self, answer](beast::error_code ec, std::size_t) {
       if (ec || !answer->keep_alive()) {

@@ -52,6 +52,10 @@ class Database {
   // Runs `work` in one transaction: committed (and on disk) when it returns true, rolled back
   // when it returns false or throws. Nested calls join the outer transaction.
   virtual bool transaction(const std::function<bool()>& work) = 0;
+  // Runs `work` as one read transaction: every read in it sees the same state of the store,
+  // and the store starts its read once instead of once per statement. Other threads' calls
+  // wait until it returns; inside a transaction it simply joins it.
+  virtual void snapshot(const std::function<void()>& work) = 0;
 
   std::optional<DbRow> queryOne(std::string_view sql, std::initializer_list<DbValue> params) {
     auto rows = query(sql, params);

@@ -233,4 +233,29 @@ bool SqliteDatabase::transaction(const std::function<bool()>& work) {
   return commit;
 }
 
+void SqliteDatabase::snapshot(const std::function<void()>& work) {
+  std::lock_guard lock(mutex_);
+  if (depth_ > 0) {
+    work();
+    return;
+  }
+  // A deferred BEGIN takes no write lock; a write inside would still join it.
+  execute("BEGIN");
+  depth_ = 1;
+  try {
+    work();
+  } catch (...) {
+    depth_ = 0;
+    executeScript("ROLLBACK");
+    throw;
+  }
+  depth_ = 0;
+  try {
+    execute("COMMIT");
+  } catch (...) {
+    executeScript("ROLLBACK");
+    throw;
+  }
+}
+
 }  // namespace murra::cloud

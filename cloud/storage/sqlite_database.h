@@ -29,6 +29,7 @@ class SqliteDatabase final : public Database {
   int64_t execute(std::string_view sql, std::initializer_list<DbValue> params = {}) override;
   void executeScript(std::string_view sql) override;
   bool transaction(const std::function<bool()>& work) override;
+  void snapshot(const std::function<void()>& work) override;
 
  private:
   sqlite3_stmt* prepared(std::string_view sql);

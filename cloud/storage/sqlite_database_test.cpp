@@ -77,4 +77,26 @@ TEST_F(SqliteTest, TransactionsCommitOrRollBackAsAWhole) {
   EXPECT_EQ(db.queryOne("PRAGMA synchronous", {})->integer(0), 2);  // FULL
 }
 
+// A snapshot is one read transaction: a write inside joins it and is kept, a failure inside
+// rolls it back and leaves no transaction open, and inside a transaction it simply joins.
+TEST_F(SqliteTest, SnapshotsEndWhateverHappensInside) {
+  SqliteDatabase db(path());
+  db.executeScript("CREATE TABLE t (v INTEGER)");
+  db.snapshot([&] { db.execute("INSERT INTO t VALUES (1)"); });
+  EXPECT_THROW(db.snapshot([&] {
+    db.execute("INSERT INTO t VALUES (2)");
+    throw DbError("inside");
+  }),
+               DbError);
+  EXPECT_TRUE(db.transaction([&] {
+    db.snapshot([&] { db.execute("INSERT INTO t VALUES (3)"); });
+    return true;
+  }));
+  db.snapshot([&] { EXPECT_EQ(db.query("SELECT v FROM t ORDER BY v", {}).size(), 2u); });
+  auto rows = db.query("SELECT v FROM t ORDER BY v", {});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].integer(0), 1);
+  EXPECT_EQ(rows[1].integer(0), 3);
+}
+
 }  // namespace murra::cloud

@@ -1,6 +1,8 @@
 // GET /api/bootstrap (one snapshot of the workspace, assembled from every area's part) and
 // GET /api/events (the live stream: "event: murra" frames, keep-alive comments). Both answer for
 // the workspace the header names when the person belongs to it, else for another of theirs.
+#include <memory>
+
 #include "areas/auth/access.h"
 #include "core/area.h"
 #include "core/bootstrap_answer.h"
@@ -12,17 +14,22 @@ namespace {
 
 void registerBootstrapRoutes(Router& router, Services& s) {
   router.get("/api/bootstrap", [&s](Request& r) {
-    auto member = memberWithFallback(s, r);
-    if (!member) throw HttpError(403, "forbidden", "You belong to no workspace.");
-    BootstrapAnswer answer;
-    for (const auto& part : s.bootstrapParts) part(*member, answer);
-    // Hosted models and spend figures are not offered by this cloud (yet).
-    if (!answer.fields.contains("spend")) answer.fields["spend"] = nullptr;
-    if (!answer.fields.contains("orvexAi")) answer.fields["orvexAi"] = nullptr;
-    // What this sign-in granted on the consent page, not what the person could grant.
-    answer.fields["hubWrite"] = sessionHubWrite(s, r);
+    auto answer = std::make_shared<BootstrapAnswer>();
+    // One read of the store for the whole answer: every part sees the same state.
+    s.db->snapshot([&] {
+      auto member = memberWithFallback(s, r);
+      if (!member) throw HttpError(403, "forbidden", "You belong to no workspace.");
+      for (const auto& part : s.bootstrapParts) part(*member, *answer);
+      // Hosted models and spend figures are not offered by this cloud (yet).
+      if (!answer->fields.contains("spend")) answer->fields["spend"] = nullptr;
+      if (!answer->fields.contains("orvexAi")) answer->fields["orvexAi"] = nullptr;
+      // What this sign-in granted on the consent page, not what the person could grant.
+      answer->fields["hubWrite"] = sessionHubWrite(s, r);
+    });
     Response response;
-    response.body = answer.serialise();
+    // Sent from the buffers the parts wrote, which the answer keeps until it is written.
+    response.spliced.pieces = answer->pieces();
+    response.spliced.owner = std::move(answer);
     response.header("cache-control", "no-store");
     return response;
   });

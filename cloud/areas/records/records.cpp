@@ -312,42 +312,39 @@ void markBotsIdle(Services& s) {
 namespace {
 
 BootstrapPart recordBootstrap(Services& s) {
-  // The sizes of the previous answer's messages, reserved up front the next time so that the
+  // The sizes of the previous answer's lists, reserved up front the next time so that the
   // buffers are not grown (and copied) again and again while a large workspace is read.
   struct Sizes {
-    std::atomic<std::size_t> bytes{0};
-    std::atomic<std::size_t> count{0};
+    std::atomic<std::size_t> messages{0};
+    std::atomic<std::size_t> others{0};
   };
   auto last = std::make_shared<Sizes>();
   return [&s, last](const Member& m, BootstrapAnswer& answer) {
     const char* visible =
         " AND (audience IS NULL OR EXISTS (SELECT 1 FROM json_each(records.audience)"
         " WHERE value = ?))";
-    // Stored bodies are spliced into the answer as they are: no parsing, no copies per row.
+    // Stored bodies are spliced into the answer as they are: no parsing, one copy per row.
+    std::size_t others = 0;
     for (const auto& [kind, info] : kinds()) {
       if (kind == "message" || kind == "call") continue;  // calls: see areas/calls
-      std::string joined;
+      answer.beginList(info.listKey,
+                       others == 0 ? last->others.load(std::memory_order_relaxed) : 0);
       s.db->eachRowText(
           std::string("SELECT body FROM records WHERE workspace_id = ? AND kind = ?") + visible +
               " ORDER BY rowid",
-          {m.workspaceId, kind, m.personId}, [&](std::span<const std::string_view> row) {
-            if (!joined.empty()) joined += ',';
-            joined += row[0];
-          });
-      answer.addJoinedList(info.listKey, std::move(joined));
+          {m.workspaceId, kind, m.personId},
+          [&](std::span<const std::string_view> row) { answer.add(row[0]); });
+      others += answer.openListBytes();
     }
+    last->others.store(others, std::memory_order_relaxed);
     // The newest messages of every chat in one pass over the workspace's messages, newest
-    // first (counted per chat as they come); the answer lists them oldest first. Bodies are
-    // gathered in one buffer and written into the answer from there in reverse, with no
-    // allocation per row.
+    // first (counted per chat as they come); the answer lists them oldest first, so each is
+    // written in front of the ones read before it.
     const auto perChat = static_cast<std::size_t>(s.settings.recentMessagesPerChat);
     CountsByText seenPerChat;
     std::size_t seenWithoutChat = 0;  // a missing chat id is a chat of its own
-    std::string newestFirst;
-    std::vector<std::pair<std::size_t, std::size_t>> kept;  // offset and length in newestFirst
-    const std::size_t expectedBytes = last->bytes.load(std::memory_order_relaxed);
-    newestFirst.reserve(expectedBytes + expectedBytes / 8);
-    kept.reserve(last->count.load(std::memory_order_relaxed) + 64);
+    const std::size_t expected = last->messages.load(std::memory_order_relaxed);
+    answer.beginReversedList("messages", expected + expected / 8);
     s.db->eachRowText(std::string("SELECT chat_id, body FROM records"
                                   " WHERE workspace_id = ? AND kind = 'message'") +
                           visible + " ORDER BY sort_at DESC, id DESC",
@@ -355,14 +352,9 @@ BootstrapPart recordBootstrap(Services& s) {
                         // NULL has no text at all
                         std::size_t& seen =
                             row[0].data() != nullptr ? seenPerChat[row[0]] : seenWithoutChat;
-                        if (++seen > perChat) return;
-                        kept.emplace_back(newestFirst.size(), row[1].size());
-                        newestFirst.append(row[1]);
+                        if (++seen <= perChat) answer.addBefore(row[1]);
                       });
-    last->bytes.store(newestFirst.size(), std::memory_order_relaxed);
-    last->count.store(kept.size(), std::memory_order_relaxed);
-    std::reverse(kept.begin(), kept.end());
-    answer.addPiecesList("messages", std::move(newestFirst), std::move(kept));
+    last->messages.store(answer.openListBytes(), std::memory_order_relaxed);
   };
 }
 
