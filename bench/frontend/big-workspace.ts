@@ -2,6 +2,7 @@
 // routines, computers and messages seeded through the cloud's test control, and the watch for
 // the app's first frame with its chat rows.
 import type { Page } from 'playwright-core';
+import { startCloud } from '../../tests/browser/harness';
 import type { TestCloud } from '../../tests/support/cloud';
 import { messageRecord } from '../../tests/support/records';
 import { testBot } from '../../web/core/testing/fixtures';
@@ -17,6 +18,15 @@ export const FULL = {
 };
 const shapes = ['square', 'blob', 'flower', 'star', 'drop', 'cloud'];
 const colors = ['#6f95ff', '#3fcf8a', '#f2a13a', '#b394ff', '#ff8fb1', '#4fd1e8'];
+
+/** The cloud the big workspace is loaded from: the suites' browser build (or the one named by
+ * MURRA_BENCH_WEB_DIR), and the 100 newest messages of each chat in the snapshot. */
+export function startBigWorkspaceCloud(): Promise<TestCloud> {
+  return startCloud({
+    args: ['--recent-messages-per-chat', '100'],
+    webDir: process.env.MURRA_BENCH_WEB_DIR,
+  });
+}
 
 export interface Size {
   factor: number;

@@ -7,9 +7,15 @@
 import { writeFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import { CLOUD_URL } from '../../tests/support/cloud';
-import { launchChromium, startCloud } from '../../tests/browser/harness';
+import { launchChromium } from '../../tests/browser/harness';
 import { openBenchPage } from './bench-page';
-import { FULL, paintAfterAnswer, seedBigWorkspace, watchFrame } from './big-workspace';
+import {
+  FULL,
+  paintAfterAnswer,
+  seedBigWorkspace,
+  startBigWorkspaceCloud,
+  watchFrame,
+} from './big-workspace';
 
 const TRACE_CATEGORIES = [
   'devtools.timeline',
@@ -33,10 +39,7 @@ async function load(page: Page, label: string): Promise<void> {
 }
 
 async function main(): Promise<void> {
-  const cloud = await startCloud({
-    args: ['--recent-messages-per-chat', '100'],
-    webDir: process.env.MURRA_BENCH_WEB_DIR,
-  });
+  const cloud = await startBigWorkspaceCloud();
   const browser = await launchChromium();
   try {
     const me = await seedBigWorkspace(cloud, { factor: 1, ...FULL }, 'trace');

@@ -10,13 +10,14 @@
 import type { Page } from 'playwright-core';
 import { tracedLoadCpu } from './trace-cpu';
 import { CLOUD_URL } from '../../tests/support/cloud';
-import { launchChromium, startCloud } from '../../tests/browser/harness';
+import { launchChromium } from '../../tests/browser/harness';
 import { interleaved, openBenchPage } from './bench-page';
 import { median, report, reportCount, reportGrowth } from './report';
 import {
   FULL,
   paintAfterAnswer,
   seedBigWorkspace as seed,
+  startBigWorkspaceCloud,
   watchFrame,
   type Size,
 } from './big-workspace';
@@ -175,10 +176,7 @@ async function measureScreens(page: Page): Promise<void> {
 }
 
 async function main(): Promise<void> {
-  const cloud = await startCloud({
-    args: ['--recent-messages-per-chat', '100'],
-    webDir: process.env.MURRA_BENCH_WEB_DIR,
-  });
+  const cloud = await startBigWorkspaceCloud();
   const browser = await launchChromium();
   try {
     const sizes: Size[] = FACTORS.map((factor) => ({
