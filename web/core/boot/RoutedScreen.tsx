@@ -1,5 +1,4 @@
 // The screen for the current location.
-import { Suspense } from 'preact/compat';
 import { Page, PageHeader, useUiText } from '../ui';
 import { matchRoute } from './routes';
 import { useLocation } from './router';
@@ -11,11 +10,7 @@ export function RoutedScreen() {
   const Screen = route.screen;
   if (Screen) {
     // A screen in its own chunk shows nothing for the moment its code takes to arrive.
-    return (
-      <Suspense fallback={null}>
-        <Screen params={params} query={place.query} />
-      </Suspense>
-    );
+    return <Screen params={params} query={place.query} />;
   }
   return (
     <Page>

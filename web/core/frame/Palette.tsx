@@ -1,8 +1,8 @@
 // The command palette: one field, a filtered list of actions, bots, chats,
 // workspaces and places, run with the keyboard or the pointer.
 import { Fragment } from 'preact';
-import { createPortal } from 'preact/compat';
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { Portal } from '../ui/portal';
 import { BotAvatar, PersonAvatar } from '../avatars';
 import { resolvesDark, setLang, setTheme } from '../prefs';
 import { botLink, findById, get, isAdmin, useSelect } from '../store';
@@ -137,77 +137,78 @@ export function Palette({ open, onClose }: { open: boolean; onClose: () => void 
   };
 
   const t = (text: { de: string; en: string }) => textIn(lang, text);
-  return createPortal(
-    <div class="m-layer mf-pal-layer">
-      <button
-        type="button"
-        class="m-backdrop"
-        tabIndex={-1}
-        aria-label={t({ de: 'Schließen', en: 'Close' })}
-        onClick={onClose}
-      />
-      <div class="mf-pal" role="dialog" aria-modal="true" aria-label={t(paletteTexts.dialog)}>
-        <div class="mf-pal__field">
-          <input
-            ref={input}
-            class="mf-pal__input"
-            type="text"
-            role="combobox"
-            aria-expanded="true"
-            aria-controls={listId}
-            aria-autocomplete="list"
-            aria-activedescendant={shown.length ? optionId(selected) : undefined}
+  return (
+    <Portal>
+      <div class="m-layer mf-pal-layer">
+        <button
+          type="button"
+          class="m-backdrop"
+          tabIndex={-1}
+          aria-label={t({ de: 'Schließen', en: 'Close' })}
+          onClick={onClose}
+        />
+        <div class="mf-pal" role="dialog" aria-modal="true" aria-label={t(paletteTexts.dialog)}>
+          <div class="mf-pal__field">
+            <input
+              ref={input}
+              class="mf-pal__input"
+              type="text"
+              role="combobox"
+              aria-expanded="true"
+              aria-controls={listId}
+              aria-autocomplete="list"
+              aria-activedescendant={shown.length ? optionId(selected) : undefined}
+              aria-label={t(paletteTexts.dialog)}
+              placeholder={t(paletteTexts.placeholder)}
+              autocomplete="off"
+              spellcheck={false}
+              value={query}
+              onInput={(event) => {
+                setQuery(event.currentTarget.value);
+                setSelected(0);
+              }}
+              onKeyDown={onKeyDown}
+            />
+          </div>
+          <div
+            class="mf-pal__list"
+            id={listId}
+            role="listbox"
+            ref={list}
             aria-label={t(paletteTexts.dialog)}
-            placeholder={t(paletteTexts.placeholder)}
-            autocomplete="off"
-            spellcheck={false}
-            value={query}
-            onInput={(event) => {
-              setQuery(event.currentTarget.value);
-              setSelected(0);
-            }}
-            onKeyDown={onKeyDown}
-          />
-        </div>
-        <div
-          class="mf-pal__list"
-          id={listId}
-          role="listbox"
-          ref={list}
-          aria-label={t(paletteTexts.dialog)}
-        >
-          {shown.length === 0 ? (
-            <p class="mf-pal__empty">{t(paletteTexts.nothing)}</p>
-          ) : (
-            shown.map((entry, index) => {
-              const heading = index === 0 || shown[index - 1].group !== entry.group;
-              return (
-                <Fragment key={entry.key}>
-                  {heading ? (
-                    <div class="mf-pal__heading" role="presentation">
-                      {t(groupTitles[entry.group])}
+          >
+            {shown.length === 0 ? (
+              <p class="mf-pal__empty">{t(paletteTexts.nothing)}</p>
+            ) : (
+              shown.map((entry, index) => {
+                const heading = index === 0 || shown[index - 1].group !== entry.group;
+                return (
+                  <Fragment key={entry.key}>
+                    {heading ? (
+                      <div class="mf-pal__heading" role="presentation">
+                        {t(groupTitles[entry.group])}
+                      </div>
+                    ) : null}
+                    <div
+                      id={optionId(index)}
+                      role="option"
+                      aria-selected={index === selected}
+                      class="mf-pal__option"
+                      onMouseMove={() => index !== selected && setSelected(index)}
+                      onMouseDown={(event) => event.preventDefault()}
+                      onClick={() => run(entry)}
+                    >
+                      <EntryIcon entry={entry} />
+                      <span class="mf-pal__label">{t(entry.label)}</span>
+                      {entry.hint ? <span class="mf-pal__hint">{t(entry.hint)}</span> : null}
                     </div>
-                  ) : null}
-                  <div
-                    id={optionId(index)}
-                    role="option"
-                    aria-selected={index === selected}
-                    class="mf-pal__option"
-                    onMouseMove={() => index !== selected && setSelected(index)}
-                    onMouseDown={(event) => event.preventDefault()}
-                    onClick={() => run(entry)}
-                  >
-                    <EntryIcon entry={entry} />
-                    <span class="mf-pal__label">{t(entry.label)}</span>
-                    {entry.hint ? <span class="mf-pal__hint">{t(entry.hint)}</span> : null}
-                  </div>
-                </Fragment>
-              );
-            })
-          )}
+                  </Fragment>
+                );
+              })
+            )}
+          </div>
         </div>
       </div>
-    </div>,
-    document.body,
+    </Portal>
   );
 }

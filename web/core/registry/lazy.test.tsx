@@ -2,7 +2,6 @@
 // nearest error boundary.
 import { cleanup, render, screen } from '@testing-library/preact';
 import { Component, type ComponentChildren, type ComponentType } from 'preact';
-import { Suspense } from 'preact/compat';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { lazyComponent, preloadComponent } from './lazy';
 
@@ -24,9 +23,7 @@ class Boundary extends Component<{ children: ComponentChildren }, { failed?: str
 const shown = (Lazy: ComponentType<{ name: string }>) =>
   render(
     <Boundary>
-      <Suspense fallback={<p>wartet</p>}>
-        <Lazy name="Ada" />
-      </Suspense>
+      <Lazy name="Ada" />
     </Boundary>,
   );
 
@@ -35,8 +32,8 @@ describe('lazyComponent', () => {
     const load = vi.fn(() => Promise.resolve(Hello));
     const Lazy = lazyComponent(load);
     expect(load).not.toHaveBeenCalled();
-    shown(Lazy);
-    expect(screen.getByText('wartet')).toBeTruthy();
+    const { container } = shown(Lazy);
+    expect(container.textContent).toBe('');
     expect(await screen.findByText('Hallo Ada')).toBeTruthy();
     expect(load).toHaveBeenCalledTimes(1);
   });
@@ -49,7 +46,6 @@ describe('lazyComponent', () => {
     await Promise.resolve();
     await Promise.resolve();
     shown(Lazy);
-    expect(screen.queryByText('wartet')).toBeNull();
     expect(screen.getByText('Hallo Ada')).toBeTruthy();
     expect(load).toHaveBeenCalledTimes(1);
   });

@@ -2,13 +2,15 @@
 // start sequence already knows it will show (the screen in the address at start).
 import type { ComponentType, VNode } from 'preact';
 import { createElement } from 'preact';
+import { useEffect, useReducer } from 'preact/hooks';
 import type { Screen } from './types';
 
 const preloads = new WeakMap<object, () => void>();
 
 /**
- * A component whose module loads on first render; render it inside a `Suspense`. Once its
- * module is in, it renders in the same pass, so a module loaded ahead costs no second render.
+ * A component whose module loads on first render; it shows nothing until the module is in and
+ * then renders again with it. Once its module is in, it renders in the same pass, so a module
+ * loaded ahead costs no second render. A failed load throws to the nearest error boundary.
  */
 export function lazyComponent<P>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
   let pending: Promise<void> | null = null;
@@ -24,10 +26,19 @@ export function lazyComponent<P>(load: () => Promise<ComponentType<P>>): Compone
       },
     ));
   function Lazy(props: P): VNode | null {
-    if (loaded) return createElement(loaded as ComponentType<object>, props as object);
+    const [, settled] = useReducer((count: number) => count + 1, 0);
+    const waiting = !loaded && !failure;
+    if (waiting) void begin();
+    useEffect(() => {
+      if (!waiting) return;
+      let shown = true;
+      void begin().then(() => shown && settled(undefined));
+      return () => {
+        shown = false;
+      };
+    }, [waiting]);
     if (failure) throw failure.error;
-    // Suspense waits for the thrown promise and renders again once the module is in.
-    throw begin();
+    return loaded ? createElement(loaded as ComponentType<object>, props as object) : null;
   }
   preloads.set(Lazy, () => void begin());
   return Lazy;

@@ -1,8 +1,8 @@
 // Layers above the page: the side sheet, the confirm dialog and the pop-up menu.
 import type { ComponentChildren } from 'preact';
 import { createContext } from 'preact';
-import { createPortal } from 'preact/compat';
 import { useContext, useEffect, useId, useRef, useState } from 'preact/hooks';
+import { Portal } from './portal';
 import { Button, IconButton, classes } from './basics';
 import { focusableIn, useFocusTrap } from './focus';
 import { CheckIcon, CloseIcon } from './icons';
@@ -54,31 +54,32 @@ export function Sheet(props: {
   const titleId = useId();
   useFocusTrap(open, panel, firstEntryControl, onClose);
   if (!open) return null;
-  return createPortal(
-    <div class="m-layer">
-      <Backdrop onClose={onClose} />
-      <div
-        ref={panel}
-        class="m-sheet"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        tabIndex={-1}
-        style={{ width: `min(${width}px, 100vw)` }}
-      >
-        <div class="m-sheet__head">
-          <h2 class="m-sheet__title" id={titleId}>
-            {title}
-          </h2>
-          <IconButton label={t(uiTexts.close)} data-close onClick={onClose}>
-            <CloseIcon />
-          </IconButton>
+  return (
+    <Portal>
+      <div class="m-layer">
+        <Backdrop onClose={onClose} />
+        <div
+          ref={panel}
+          class="m-sheet"
+          role="dialog"
+          aria-modal="true"
+          aria-labelledby={titleId}
+          tabIndex={-1}
+          style={{ width: `min(${width}px, 100vw)` }}
+        >
+          <div class="m-sheet__head">
+            <h2 class="m-sheet__title" id={titleId}>
+              {title}
+            </h2>
+            <IconButton label={t(uiTexts.close)} data-close onClick={onClose}>
+              <CloseIcon />
+            </IconButton>
+          </div>
+          <div class="m-sheet__body">{children}</div>
+          {footer ? <div class="m-sheet__foot">{footer}</div> : null}
         </div>
-        <div class="m-sheet__body">{children}</div>
-        {footer ? <div class="m-sheet__foot">{footer}</div> : null}
       </div>
-    </div>,
-    document.body,
+    </Portal>
   );
 }
 
@@ -103,37 +104,38 @@ export function ConfirmDialog(props: {
     onClose();
     onConfirm();
   };
-  return createPortal(
-    <div class="m-layer m-layer--center">
-      <Backdrop onClose={onClose} />
-      <div
-        ref={box}
-        class="m-dialog"
-        role="alertdialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-describedby={body ? bodyId : undefined}
-        tabIndex={-1}
-      >
-        <h2 class="m-dialog__title" id={titleId}>
-          {title}
-        </h2>
-        {body ? (
-          <div class="m-dialog__body" id={bodyId}>
-            {body}
+  return (
+    <Portal>
+      <div class="m-layer m-layer--center">
+        <Backdrop onClose={onClose} />
+        <div
+          ref={box}
+          class="m-dialog"
+          role="alertdialog"
+          aria-modal="true"
+          aria-labelledby={titleId}
+          aria-describedby={body ? bodyId : undefined}
+          tabIndex={-1}
+        >
+          <h2 class="m-dialog__title" id={titleId}>
+            {title}
+          </h2>
+          {body ? (
+            <div class="m-dialog__body" id={bodyId}>
+              {body}
+            </div>
+          ) : null}
+          <div class="m-dialog__actions">
+            <Button variant="ghost" onClick={onClose}>
+              {t(uiTexts.cancel)}
+            </Button>
+            <Button variant={destructive ? 'danger' : 'primary'} onClick={confirm}>
+              {confirmLabel}
+            </Button>
           </div>
-        ) : null}
-        <div class="m-dialog__actions">
-          <Button variant="ghost" onClick={onClose}>
-            {t(uiTexts.cancel)}
-          </Button>
-          <Button variant={destructive ? 'danger' : 'primary'} onClick={confirm}>
-            {confirmLabel}
-          </Button>
         </div>
       </div>
-    </div>,
-    document.body,
+    </Portal>
   );
 }
 

@@ -70,4 +70,4 @@ export {
 export type { ClaudeModel, ModelId } from './model-names';
 
 // Parts of the bot's work that the chat's details panel shows.
-export { FollowupsBlock, RoutineLine } from './details-slots';
+export { FollowupsBlock, preloadDetailSlots, RoutineLine } from './details-slots';

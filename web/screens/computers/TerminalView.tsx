@@ -1,5 +1,5 @@
 // A computer's terminal: the commands its bots run with their output, as events bring them.
-import { memo } from 'preact/compat';
+import { memo } from '../../core/ui/memo';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { useSelect } from '../../core/store';
 import type { TerminalLine } from '../../core/store/types';

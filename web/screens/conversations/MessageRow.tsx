@@ -1,7 +1,7 @@
 // One message of the list: system notices by kind, otherwise a row with author and content.
 // The list hands each row its author, the bots and the language, so that a row holds no store
 // subscription of its own and a long chat mounts its rows without hundreds of them.
-import { memo } from 'preact/compat';
+import { memo } from '../../core/ui/memo';
 import { useState } from 'preact/hooks';
 import { BotAvatar, PersonAvatar } from '../../core/avatars';
 import { findById } from '../../core/store/id-index';

@@ -2,7 +2,7 @@
 // the rows near the visible part are mounted, so lists of thousands of models open and filter
 // quickly; the chosen row is always mounted, so Tab lands on it and it stays announced.
 import type { JSX } from 'preact';
-import { memo } from 'preact/compat';
+import { memo } from '../../../core/ui/memo';
 import { useCallback, useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 import { TextInput } from '../../../core/ui';
 import { mountedRows, rangeFor, useListWindow, type ListView } from '../../../core/ui/windowed';

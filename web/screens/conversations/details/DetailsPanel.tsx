@@ -24,10 +24,12 @@ import {
   type Pane,
 } from './panes';
 import { detailTexts as d } from './texts';
-import { FollowupsBlock, RoutineLine } from '../../bots';
+import { FollowupsBlock, preloadDetailSlots, RoutineLine } from '../../bots';
 import { ComputerLiveView } from '../../computers';
 import { mayDeleteGroup } from '../chats-model';
 import './details.css';
+
+preloadDetailSlots();
 
 export interface DetailsPanelProps {
   chat: Chat;
