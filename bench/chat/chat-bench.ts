@@ -22,7 +22,8 @@ import {
 import { tracedLoadCpu } from '../frontend/trace-cpu';
 import { median, report, reportGrowth } from '../frontend/report';
 
-const SIZES = [1250, 2500, 5000, 10000];
+// MURRA_BENCH_SIZES (comma-separated) measures only those sizes, when looking into one.
+const SIZES = (process.env.MURRA_BENCH_SIZES ?? '1250,2500,5000,10000').split(',').map(Number);
 const STREAM_SIZE = 5000;
 const DELTAS = 500;
 const RUNS = Number(process.env.MURRA_BENCH_RUNS ?? 5);
