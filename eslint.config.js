@@ -71,6 +71,12 @@ export default tseslint.config(
     rules: {
       'import-x/no-cycle': 'error',
       'import-x/no-restricted-paths': ['error', { zones }],
+      // Importing any part of it installs a hook that rewrites every element's props on every
+      // render; web/core/ui has memo and Portal, and lazy parts need no Suspense.
+      'no-restricted-imports': [
+        'error',
+        { paths: [{ name: 'preact/compat', message: 'Use web/core/ui (memo, Portal).' }] },
+      ],
     },
   },
   {
