@@ -7,7 +7,7 @@ import * as callIcons from './screens/conversations/call-icons';
 import * as chatIcons from './screens/conversations/icons';
 import * as computerIcons from './screens/computers/icons';
 import * as coreIcons from './core/ui/icons';
-import { defineSymbol, SYMBOL_SHEET_ID } from './core/ui/symbols';
+import { defineSymbol, placeDefinedSymbols, SYMBOL_SHEET_ID } from './core/ui/symbols';
 
 afterEach(cleanup);
 
@@ -67,6 +67,18 @@ describe('the symbol sheet', () => {
     expect(container.querySelectorAll('path, circle, rect')).toHaveLength(0);
     // Only what was shown is placed: the tool icon for a browser never was.
     expect(ids).not.toContain('mi-tool-browser');
+  });
+
+  it('places every drawing ahead when asked, and a later picture adds none', () => {
+    document.body.innerHTML = '';
+    placeDefinedSymbols();
+    const ahead = sheetSymbols();
+    expect(ahead).toContain('mi-tool-browser');
+    expect(ahead).toContain('mb-cloud');
+    expect(new Set(ahead).size).toBe(ahead.length);
+    const { container } = render(<chatIcons.SendIcon />);
+    expectUsesResolve(container);
+    expect(sheetSymbols()).toEqual(ahead);
   });
 
   it('an icon rendered alone places its drawing, also after the page was cleared', () => {

@@ -7,6 +7,7 @@ import { applyEvent } from '../events/apply';
 import { cancelScheduledReloads } from '../events/reloads';
 import { openEventStream, type StopStream } from '../events/stream';
 import { initialWorkspaceState } from '../store/initial';
+import { placeDefinedSymbols } from '../ui/symbols';
 import { normalizeMessage } from '../store/normalize';
 import { get, update } from '../store/store';
 import type { Bot, Call, Chat, Phase, State } from '../store/types';
@@ -102,7 +103,10 @@ export async function loadWorkspace(): Promise<void> {
   const mine = generation;
   let answer: BootstrapAnswer;
   try {
-    answer = await getBootstrap();
+    const asked = getBootstrap();
+    // The icons' drawings go into the page while the answer is on its way.
+    placeDefinedSymbols();
+    answer = await asked;
     if (!answer || typeof answer !== 'object' || !answer.workspace) throw new Error('no snapshot');
   } catch {
     if (mine !== generation || !readSessionToken()) return;

@@ -72,3 +72,14 @@ export function symbolHref(id: string): string {
   }
   return `#${id}`;
 }
+
+/**
+ * Places every drawing defined so far that is not in the sheet yet. The start sequence calls it
+ * while the workspace's answer is on its way, so the first frame that shows the workspace does
+ * not parse the drawings' paths.
+ */
+export function placeDefinedSymbols(): void {
+  if (typeof document === 'undefined') return;
+  openSheet();
+  for (const id of drawings.keys()) if (!placed.has(id)) place(id);
+}
