@@ -139,6 +139,25 @@ describe('MessageList', () => {
     for (const [old, oldModel] of versions) expectSame(old, oldModel);
   });
 
+  it('keeps per-chat reads right while the messages of one chunk move between many chats', () => {
+    // One chunk sees changes to the groups of many chats in a row, and most chats are emptied
+    // on the way; every chat's read must follow, whether it was read just before or not.
+    const chats = Array.from({ length: 12 }, (_, i) => `c${i}`);
+    let model = Array.from({ length: 36 }, (_, i) => msg(`m${i}`, chats[i % 12]));
+    let list = MessageList.from(model);
+    const expectChat = (chat: string) =>
+      expect(list.ofChat(chat)).toEqual(model.filter((o) => o.chatId === chat));
+    expectChat('c0');
+    for (const [at, m] of model.entries()) {
+      if (m.chatId === 'c0' || m.chatId === 'c1') continue;
+      const moved = { ...m, chatId: at % 2 ? 'c1' : 'c0' };
+      list = list.replaceAt(at, moved);
+      model = model.map((o, j) => (j === at ? moved : o));
+      expectChat(at % 3 ? m.chatId : moved.chatId);
+    }
+    for (const chat of chats) expectChat(chat);
+  });
+
   it('finds client-only messages in store order, also after one was confirmed', () => {
     let list = MessageList.from([msg('m1', 'c1')]);
     list = list.append(msg('tmp-1', 'c1')).append(msg('tmp-2', 'c1')).append(msg('tmp-3', 'c2'));

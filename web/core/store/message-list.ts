@@ -21,26 +21,45 @@ interface IdIndex {
 }
 
 // Per-chunk groupings, computed once per chunk array and reused by every version sharing it.
-const chunkByChat = new WeakMap<Chunk, Map<string, Message[]>>();
-const chunkByKind = new WeakMap<Chunk, Map<string, Message[]>>();
+// A chunk made by changing another keeps the other's base groupings and holds apart only the
+// groups of the keys changed since (undefined where no message of the key is left), so a reply
+// streaming into a chunk does not copy the groups of every chat the chunk holds. (A Map, not a
+// plain record: measured in V8, plain records as the WeakMap's values were moved to the old
+// space, and a streaming reply then paid for full collections.)
+class ChunkGroups extends Map<string, Message[] | undefined> {
+  constructor(readonly base: ReadonlyMap<string, Message[]>) {
+    super();
+  }
+}
 
-function groupChunk(
-  cache: WeakMap<Chunk, Map<string, Message[]>>,
+type GroupCache = WeakMap<Chunk, ChunkGroups>;
+
+const chunkByChat: GroupCache = new WeakMap();
+const chunkByKind: GroupCache = new WeakMap();
+
+// Beyond this many changed keys a chunk's groupings are written out afresh.
+const CHANGED_KEYS_LIMIT = 8;
+
+/** The messages of `chunk` whose key is `key`, in order; undefined when there are none. */
+function pieceOf(
+  cache: GroupCache,
   chunk: Chunk,
   keyOf: (m: Message) => string,
-): Map<string, Message[]> {
+  key: string,
+): Message[] | undefined {
   let groups = cache.get(chunk);
   if (!groups) {
-    groups = new Map();
+    const base = new Map<string, Message[]>();
     for (const m of chunk) {
-      const key = keyOf(m);
-      const group = groups.get(key);
+      const k = keyOf(m);
+      const group = base.get(k);
       if (group) group.push(m);
-      else groups.set(key, [m]);
+      else base.set(k, [m]);
     }
+    groups = new ChunkGroups(base);
     cache.set(chunk, groups);
   }
-  return groups;
+  return groups.has(key) ? groups.get(key) : groups.base.get(key);
 }
 
 const chunkGroupings = [
@@ -53,11 +72,20 @@ function carryGroups(from: Chunk, to: Chunk, changed: readonly Message[]): void 
   for (const [cache, keyOf] of chunkGroupings) {
     const old = cache.get(from);
     if (!old) continue;
-    const groups = new Map(old);
-    for (const key of new Set(changed.map(keyOf))) {
-      const group = to.filter((m) => keyOf(m) === key);
-      if (group.length) groups.set(key, group);
-      else groups.delete(key);
+    let groups = new ChunkGroups(old.base);
+    for (const [k, group] of old) groups.set(k, group);
+    for (const m of changed) {
+      const key = keyOf(m);
+      const group = to.filter((o) => keyOf(o) === key);
+      groups.set(key, group.length ? group : undefined);
+    }
+    if (groups.size > CHANGED_KEYS_LIMIT) {
+      const base = new Map(old.base);
+      for (const [k, group] of groups) {
+        if (group) base.set(k, group);
+        else base.delete(k);
+      }
+      groups = new ChunkGroups(base);
     }
     cache.set(to, groups);
   }
@@ -398,7 +426,7 @@ export class MessageList implements Iterable<Message> {
   private grouped(
     memo: Map<string, Grouping>,
     inherited: Lineage | null,
-    cache: WeakMap<Chunk, Map<string, Message[]>>,
+    cache: GroupCache,
     keyOf: (m: Message) => string,
     key: string,
   ): readonly Message[] {
@@ -417,15 +445,14 @@ export class MessageList implements Iterable<Message> {
   private regrouped(
     before: Grouping,
     changed: readonly number[],
-    cache: WeakMap<Chunk, Map<string, Message[]>>,
+    cache: GroupCache,
     keyOf: (m: Message) => string,
     key: string,
   ): Grouping {
     let pieces: (Message[] | undefined)[] | null = null;
     let resized = Infinity;
     for (const c of changed) {
-      const piece =
-        c < this.chunkCount ? groupChunk(cache, this.chunkAt(c), keyOf).get(key) : undefined;
+      const piece = c < this.chunkCount ? pieceOf(cache, this.chunkAt(c), keyOf, key) : undefined;
       const old = before.pieces[c];
       if (piece === old) continue;
       pieces ??= before.pieces.slice();
@@ -450,7 +477,7 @@ export class MessageList implements Iterable<Message> {
   private groupedFrom(
     from: number,
     before: Grouping | undefined,
-    cache: WeakMap<Chunk, Map<string, Message[]>>,
+    cache: GroupCache,
     keyOf: (m: Message) => string,
     key: string,
   ): Grouping {
@@ -464,7 +491,7 @@ export class MessageList implements Iterable<Message> {
     }
     let total = kept;
     for (let c = from; c < count; c++) {
-      const piece = groupChunk(cache, this.chunkAt(c), keyOf).get(key);
+      const piece = pieceOf(cache, this.chunkAt(c), keyOf, key);
       pieces[c] = piece;
       starts[c] = total;
       total += piece?.length ?? 0;
