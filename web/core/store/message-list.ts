@@ -74,9 +74,10 @@ function carryGroups(from: Chunk, to: Chunk, changed: readonly Message[]): void 
     if (!old) continue;
     let groups = new ChunkGroups(old.base);
     for (const [k, group] of old) groups.set(k, group);
-    for (const m of changed) {
-      const key = keyOf(m);
-      const group = to.filter((o) => keyOf(o) === key);
+    for (let i = 0; i < changed.length; i++) {
+      const key = keyOf(changed[i]);
+      if (changed.findIndex((m) => keyOf(m) === key) < i) continue; // grouped already
+      const group = to.filter((m) => keyOf(m) === key);
       groups.set(key, group.length ? group : undefined);
     }
     if (groups.size > CHANGED_KEYS_LIMIT) {
@@ -297,8 +298,9 @@ export class MessageList implements Iterable<Message> {
 
   map<T>(fn: (m: Message) => T): T[] {
     const out: T[] = [];
-    for (const block of this.blocks)
+    for (const block of this.blocks) {
       for (const chunk of block) for (const m of chunk) out.push(fn(m));
+    }
     return out;
   }
 
