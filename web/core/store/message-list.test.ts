@@ -19,8 +19,10 @@ function expectSame(list: MessageList, model: readonly Message[]) {
   expect(list.length).toBe(model.length);
   expect(list.toArray().map((m) => m.id)).toEqual(model.map((m) => m.id));
   expect([...list].map((m) => m.id)).toEqual(model.map((m) => m.id));
+  const first = new Map<string, number>();
+  for (const [i, m] of model.entries()) if (!first.has(m.id)) first.set(m.id, i);
   for (const [i, m] of model.entries()) {
-    expect(list.indexOf(m.id)).toBe(model.findIndex((o) => o.id === m.id));
+    expect(list.indexOf(m.id)).toBe(first.get(m.id));
     expect(list.at(i)).toBe(m);
   }
   expect(list.indexOf('never')).toBe(-1);
@@ -94,6 +96,66 @@ describe('MessageList', () => {
       }
     }
     expectSame(list, model);
+  });
+
+  it('stays right where changes meet the borders of its blocks of chunks', () => {
+    // Chunks of 128 messages are held in blocks of 32 (4,096 messages): a change at, before
+    // and after a border must land in the right chunk of the right block, and versions
+    // sharing the other blocks must not see it.
+    const BORDER = 4096;
+    const start = Array.from({ length: BORDER - 2 }, (_, i) => msg(`s${i}`, `c${i % 3}`));
+    let list = MessageList.from(start);
+    let model = start.slice();
+    list.ofChat('c0');
+    list.ofKind('note');
+    const versions: [MessageList, Message[]][] = [[list, model]];
+    const append = () => {
+      const m = msg(`a${model.length}`, `c${model.length % 3}`, 'note');
+      list = list.append(m);
+      model = [...model, m];
+    };
+    const patch = (at: number) => {
+      const m = msg(`p${at}-${model.length}`, model[at].chatId === 'c0' ? 'c1' : 'c0', 'note');
+      list = list.replaceAt(at, m);
+      model = model.map((o, j) => (j === at ? m : o));
+    };
+    // Append across the border, then patch on each side of it and at the far ends.
+    for (let i = 0; i < 5; i++) append();
+    for (const at of [BORDER - 1, BORDER, BORDER + 1, 0, BORDER - 128, 127, 128]) {
+      patch(at);
+      versions.push([list, model]);
+      expect(list.ofChat('c0')).toEqual(model.filter((m) => m.chatId === 'c0'));
+      expect(list.ofKind('note')).toEqual(model.filter((m) => m.kind === 'note'));
+    }
+    expectSame(list, model);
+    // Older history in front moves every message across the borders.
+    const older = Array.from({ length: 130 }, (_, i) => msg(`o${i}`, 'c2'));
+    list = list.prepend(older);
+    model = [...older, ...model];
+    expectSame(list, model);
+    list = list.without((m) => m.chatId === 'c1');
+    model = model.filter((m) => m.chatId !== 'c1');
+    expectSame(list, model);
+    for (const [old, oldModel] of versions) expectSame(old, oldModel);
+  });
+
+  it('keeps per-chat reads right while the messages of one chunk move between many chats', () => {
+    // One chunk sees changes to the groups of many chats in a row, and most chats are emptied
+    // on the way; every chat's read must follow, whether it was read just before or not.
+    const chats = Array.from({ length: 12 }, (_, i) => `c${i}`);
+    let model = Array.from({ length: 36 }, (_, i) => msg(`m${i}`, chats[i % 12]));
+    let list = MessageList.from(model);
+    const expectChat = (chat: string) =>
+      expect(list.ofChat(chat)).toEqual(model.filter((o) => o.chatId === chat));
+    expectChat('c0');
+    for (const [at, m] of model.entries()) {
+      if (m.chatId === 'c0' || m.chatId === 'c1') continue;
+      const moved = { ...m, chatId: at % 2 ? 'c1' : 'c0' };
+      list = list.replaceAt(at, moved);
+      model = model.map((o, j) => (j === at ? moved : o));
+      expectChat(at % 3 ? m.chatId : moved.chatId);
+    }
+    for (const chat of chats) expectChat(chat);
   });
 
   it('finds client-only messages in store order, also after one was confirmed', () => {

@@ -2,14 +2,18 @@ import type { Message } from './types';
 
 // The messages of all chats, in store order, as an immutable list. Streaming replies patch one
 // message many times a second while thousands are held, so the list is cut into chunks of
-// CHUNK messages: a change copies one chunk and the short array of chunks instead of the whole
-// list. Every chunk but the last is full, so a message's position also names its chunk.
+// CHUNK messages, and the chunks are held in blocks of BLOCK: a change copies one chunk, one
+// block and the short array of blocks instead of the whole list, so its cost barely grows with
+// what is held (20,000 messages are 5 blocks). Every chunk but the last is full, and every
+// block but the last, so a message's position also names its chunk and the chunk's block.
 // An id → position index is shared between successive versions; it is only trusted by the
 // version that owns it, and any other version rebuilds its own on first use.
 
 const CHUNK = 128;
+const BLOCK = 32;
 
 type Chunk = readonly Message[];
+type Block = readonly Chunk[];
 
 interface IdIndex {
   readonly positions: Map<string, number>;
@@ -17,53 +21,98 @@ interface IdIndex {
 }
 
 // Per-chunk groupings, computed once per chunk array and reused by every version sharing it.
-const chunkByChat = new WeakMap<Chunk, Map<string, Message[]>>();
-const chunkByKind = new WeakMap<Chunk, Map<string, Message[]>>();
+// A chunk made by changing another keeps the other's base groupings and holds apart only the
+// groups of the keys changed since (undefined where no message of the key is left), so a reply
+// streaming into a chunk does not copy the groups of every chat the chunk holds. (A Map, not a
+// plain record: measured in V8, plain records as the WeakMap's values were moved to the old
+// space, and a streaming reply then paid for full collections.)
+class ChunkGroups extends Map<string, Message[] | undefined> {
+  constructor(readonly base: ReadonlyMap<string, Message[]>) {
+    super();
+  }
+}
 
-function groupChunk(
-  cache: WeakMap<Chunk, Map<string, Message[]>>,
+type GroupCache = WeakMap<Chunk, ChunkGroups>;
+
+const chunkByChat: GroupCache = new WeakMap();
+const chunkByKind: GroupCache = new WeakMap();
+
+// Beyond this many changed keys a chunk's groupings are written out afresh.
+const CHANGED_KEYS_LIMIT = 8;
+
+/** The messages of `chunk` whose key is `key`, in order; undefined when there are none. */
+function pieceOf(
+  cache: GroupCache,
   chunk: Chunk,
   keyOf: (m: Message) => string,
-): Map<string, Message[]> {
+  key: string,
+): Message[] | undefined {
   let groups = cache.get(chunk);
   if (!groups) {
-    groups = new Map();
+    const base = new Map<string, Message[]>();
     for (const m of chunk) {
-      const key = keyOf(m);
-      const group = groups.get(key);
+      const k = keyOf(m);
+      const group = base.get(k);
       if (group) group.push(m);
-      else groups.set(key, [m]);
+      else base.set(k, [m]);
     }
+    groups = new ChunkGroups(base);
     cache.set(chunk, groups);
   }
-  return groups;
+  return groups.has(key) ? groups.get(key) : groups.base.get(key);
 }
+
+const chunkGroupings = [
+  [chunkByChat, (m: Message) => m.chatId],
+  [chunkByKind, (m: Message) => m.kind],
+] as const;
 
 // A changed chunk keeps the groupings of its old self for every key the change did not touch.
 function carryGroups(from: Chunk, to: Chunk, changed: readonly Message[]): void {
-  for (const [cache, keyOf] of [
-    [chunkByChat, (m: Message) => m.chatId],
-    [chunkByKind, (m: Message) => m.kind],
-  ] as const) {
+  for (const [cache, keyOf] of chunkGroupings) {
     const old = cache.get(from);
     if (!old) continue;
-    const groups = new Map(old);
-    for (const key of new Set(changed.map(keyOf))) {
+    let groups = new ChunkGroups(old.base);
+    for (const [k, group] of old) groups.set(k, group);
+    for (let i = 0; i < changed.length; i++) {
+      const key = keyOf(changed[i]);
+      if (changed.findIndex((m) => keyOf(m) === key) < i) continue; // grouped already
       const group = to.filter((m) => keyOf(m) === key);
-      if (group.length) groups.set(key, group);
-      else groups.delete(key);
+      groups.set(key, group.length ? group : undefined);
+    }
+    if (groups.size > CHANGED_KEYS_LIMIT) {
+      const base = new Map(old.base);
+      for (const [k, group] of groups) {
+        if (group) base.set(k, group);
+        else base.delete(k);
+      }
+      groups = new ChunkGroups(base);
     }
     cache.set(to, groups);
   }
 }
 
 // Array.prototype.flat is slow in engines that matter here; a plain copy loop is not.
-function joined(pieces: readonly (readonly Message[])[]): Message[] {
-  let total = 0;
-  for (const piece of pieces) total += piece.length;
+function joined(blocks: readonly Block[], total: number): Message[] {
   const out = new Array<Message>(total);
   let at = 0;
-  for (const piece of pieces) for (let i = 0; i < piece.length; i++) out[at++] = piece[i];
+  for (const block of blocks) {
+    for (const chunk of block) for (let i = 0; i < chunk.length; i++) out[at++] = chunk[i];
+  }
+  return out;
+}
+
+/** `blocks` with chunk number `c` set to `chunk`; `c` may be one past the last chunk. */
+function withChunk(blocks: readonly Block[], c: number, chunk: Chunk): Block[] {
+  const b = Math.floor(c / BLOCK);
+  const out = blocks.slice();
+  if (b === blocks.length) {
+    out.push([chunk]);
+  } else {
+    const block = blocks[b].slice();
+    block[c % BLOCK] = chunk;
+    out[b] = block;
+  }
   return out;
 }
 
@@ -131,7 +180,7 @@ function lineageAfter(
 
 export class MessageList implements Iterable<Message> {
   /** The empty list. */
-  static readonly empty: MessageList = new MessageList([], 0, []);
+  static readonly empty: MessageList = new MessageList([], 0, 0, []);
 
   private index: IdIndex | null = null;
   private flat: readonly Message[] | null = null;
@@ -144,7 +193,9 @@ export class MessageList implements Iterable<Message> {
   private inheritedByKind: Lineage | null = null;
 
   private constructor(
-    private readonly chunks: readonly Chunk[],
+    private readonly blocks: readonly Block[],
+    /** Number of chunks in `blocks`. */
+    private readonly chunkCount: number,
     /** Number of messages held. */
     readonly length: number,
     /** Ids of client-only messages ("tmp-…"), in store order. */
@@ -155,10 +206,15 @@ export class MessageList implements Iterable<Message> {
   static from(items: Iterable<Message>): MessageList {
     const all = Array.from(items);
     if (all.length === 0) return MessageList.empty;
-    const chunks: Chunk[] = [];
-    for (let i = 0; i < all.length; i += CHUNK) chunks.push(all.slice(i, i + CHUNK));
+    const blocks: Chunk[][] = [];
+    let chunkCount = 0;
+    for (let i = 0; i < all.length; i += CHUNK, chunkCount++) {
+      if (chunkCount % BLOCK === 0) blocks.push([]);
+      blocks[blocks.length - 1].push(all.slice(i, i + CHUNK));
+    }
     const list = new MessageList(
-      chunks,
+      blocks,
+      chunkCount,
       all.length,
       all.filter(isTmp).map((m) => m.id),
     );
@@ -171,7 +227,7 @@ export class MessageList implements Iterable<Message> {
   /** The message at `position` in store order. */
   at(position: number): Message | undefined {
     if (position < 0 || position >= this.length) return undefined;
-    return this.chunks[Math.floor(position / CHUNK)][position % CHUNK];
+    return this.chunkAt(Math.floor(position / CHUNK))[position % CHUNK];
   }
 
   /** Position of the message with `id`, or -1. */
@@ -190,12 +246,14 @@ export class MessageList implements Iterable<Message> {
   }
 
   *[Symbol.iterator](): Iterator<Message> {
-    for (const chunk of this.chunks) yield* chunk;
+    for (const block of this.blocks) for (const chunk of block) yield* chunk;
   }
 
   /** All messages as one array in store order (built once per version). */
   toArray(): readonly Message[] {
-    if (!this.flat) this.flat = this.chunks.length === 1 ? this.chunks[0] : joined(this.chunks);
+    if (!this.flat) {
+      this.flat = this.chunkCount === 1 ? this.chunkAt(0) : joined(this.blocks, this.length);
+    }
     return this.flat;
   }
 
@@ -217,9 +275,11 @@ export class MessageList implements Iterable<Message> {
   }
 
   find(predicate: (m: Message) => boolean): Message | undefined {
-    for (const chunk of this.chunks) {
-      const found = chunk.find(predicate);
-      if (found) return found;
+    for (const block of this.blocks) {
+      for (const chunk of block) {
+        const found = chunk.find(predicate);
+        if (found) return found;
+      }
     }
     return undefined;
   }
@@ -230,13 +290,17 @@ export class MessageList implements Iterable<Message> {
 
   filter(predicate: (m: Message) => boolean): Message[] {
     const out: Message[] = [];
-    for (const chunk of this.chunks) for (const m of chunk) if (predicate(m)) out.push(m);
+    for (const block of this.blocks) {
+      for (const chunk of block) for (const m of chunk) if (predicate(m)) out.push(m);
+    }
     return out;
   }
 
   map<T>(fn: (m: Message) => T): T[] {
     const out: T[] = [];
-    for (const chunk of this.chunks) for (const m of chunk) out.push(fn(m));
+    for (const block of this.blocks) {
+      for (const chunk of block) for (const m of chunk) out.push(fn(m));
+    }
     return out;
   }
 
@@ -257,18 +321,22 @@ export class MessageList implements Iterable<Message> {
     if (!previous) return this;
     if (previous === next) return this;
     const c = Math.floor(position / CHUNK);
-    const chunk = this.chunks[c].slice();
+    const old = this.chunkAt(c);
+    const chunk = old.slice();
     chunk[position % CHUNK] = next;
-    const chunks = this.chunks.slice();
-    chunks[c] = chunk;
-    carryGroups(this.chunks[c], chunk, [previous, next]);
+    carryGroups(old, chunk, [previous, next]);
     const sameId = previous.id === next.id;
     let tmpIds = this.tmpIds;
     if (!sameId && (isTmp(previous) || isTmp(next))) {
       tmpIds = tmpIds.filter((id) => id !== previous.id);
       if (isTmp(next)) tmpIds = this.tmpIdsInOrder(tmpIds, next.id, position);
     }
-    const list = new MessageList(chunks, this.length, tmpIds);
+    const list = new MessageList(
+      withChunk(this.blocks, c, chunk),
+      this.chunkCount,
+      this.length,
+      tmpIds,
+    );
     list.inheritFrom(this, c);
     const index = this.index;
     // A new id that is already held elsewhere leaves the new version to build its own index.
@@ -285,18 +353,22 @@ export class MessageList implements Iterable<Message> {
 
   /** A version with `message` appended. */
   append(message: Message): MessageList {
-    const last = this.chunks.length - 1;
-    let chunks: Chunk[];
-    if (last >= 0 && this.chunks[last].length < CHUNK) {
-      chunks = this.chunks.slice();
-      chunks[last] = [...this.chunks[last], message];
-      carryGroups(this.chunks[last], chunks[last], [message]);
+    const last = this.chunkCount - 1;
+    const tail = last >= 0 ? this.chunkAt(last) : undefined;
+    let c: number;
+    let chunk: Chunk;
+    if (tail && tail.length < CHUNK) {
+      c = last;
+      chunk = [...tail, message];
+      carryGroups(tail, chunk, [message]);
     } else {
-      chunks = [...this.chunks, [message]];
+      c = last + 1;
+      chunk = [message];
     }
     const tmpIds = isTmp(message) ? [...this.tmpIds, message.id] : this.tmpIds;
-    const list = new MessageList(chunks, this.length + 1, tmpIds);
-    list.inheritFrom(this, chunks.length - 1);
+    const blocks = withChunk(this.blocks, c, chunk);
+    const list = new MessageList(blocks, c + 1, this.length + 1, tmpIds);
+    list.inheritFrom(this, c);
     const index = this.index;
     if (index && index.owner === this && !index.positions.has(message.id)) {
       index.positions.set(message.id, this.length);
@@ -320,14 +392,20 @@ export class MessageList implements Iterable<Message> {
 
   // ---- internals -------------------------------------------------------------------------
 
+  private chunkAt(c: number): Chunk {
+    return this.blocks[Math.floor(c / BLOCK)][c % BLOCK];
+  }
+
   private ownIndex(): IdIndex {
     if (this.index && this.index.owner === this) return this.index;
     const positions = new Map<string, number>();
     let position = 0;
-    for (const chunk of this.chunks) {
-      for (const m of chunk) {
-        if (!positions.has(m.id)) positions.set(m.id, position);
-        position++;
+    for (const block of this.blocks) {
+      for (const chunk of block) {
+        for (const m of chunk) {
+          if (!positions.has(m.id)) positions.set(m.id, position);
+          position++;
+        }
       }
     }
     this.index = { positions, owner: this };
@@ -350,7 +428,7 @@ export class MessageList implements Iterable<Message> {
   private grouped(
     memo: Map<string, Grouping>,
     inherited: Lineage | null,
-    cache: WeakMap<Chunk, Map<string, Message[]>>,
+    cache: GroupCache,
     keyOf: (m: Message) => string,
     key: string,
   ): readonly Message[] {
@@ -369,15 +447,14 @@ export class MessageList implements Iterable<Message> {
   private regrouped(
     before: Grouping,
     changed: readonly number[],
-    cache: WeakMap<Chunk, Map<string, Message[]>>,
+    cache: GroupCache,
     keyOf: (m: Message) => string,
     key: string,
   ): Grouping {
     let pieces: (Message[] | undefined)[] | null = null;
     let resized = Infinity;
     for (const c of changed) {
-      const piece =
-        c < this.chunks.length ? groupChunk(cache, this.chunks[c], keyOf).get(key) : undefined;
+      const piece = c < this.chunkCount ? pieceOf(cache, this.chunkAt(c), keyOf, key) : undefined;
       const old = before.pieces[c];
       if (piece === old) continue;
       pieces ??= before.pieces.slice();
@@ -402,11 +479,11 @@ export class MessageList implements Iterable<Message> {
   private groupedFrom(
     from: number,
     before: Grouping | undefined,
-    cache: WeakMap<Chunk, Map<string, Message[]>>,
+    cache: GroupCache,
     keyOf: (m: Message) => string,
     key: string,
   ): Grouping {
-    const count = this.chunks.length;
+    const count = this.chunkCount;
     const pieces = new Array<Message[] | undefined>(count);
     const starts = new Array<number>(count);
     const kept = before ? lengthBefore(before, from) : 0;
@@ -416,7 +493,7 @@ export class MessageList implements Iterable<Message> {
     }
     let total = kept;
     for (let c = from; c < count; c++) {
-      const piece = groupChunk(cache, this.chunks[c], keyOf).get(key);
+      const piece = pieceOf(cache, this.chunkAt(c), keyOf, key);
       pieces[c] = piece;
       starts[c] = total;
       total += piece?.length ?? 0;
