@@ -7,7 +7,7 @@ import { applyEvent } from '../events/apply';
 import { cancelScheduledReloads } from '../events/reloads';
 import { openEventStream, type StopStream } from '../events/stream';
 import { initialWorkspaceState } from '../store/initial';
-import { normalizeMessage } from '../store/normalize';
+import { normalizeFreshMessages } from '../store/normalize';
 import { get, update } from '../store/store';
 import type { Bot, Call, Chat, Phase, State } from '../store/types';
 import { botStatusText, quote } from '../text/labels';
@@ -35,7 +35,8 @@ const list = <T>(value: readonly T[] | undefined | null): readonly T[] =>
 
 /**
  * The slices of one snapshot, with what the client keeps across bootstraps carried over and
- * every record and list that did not change kept as the very same value.
+ * every record and list that did not change kept as the very same value. The answer's messages
+ * are taken over: they are put in the store's form where they stand.
  */
 export function snapshotSlices(state: State, answer: BootstrapAnswer): Partial<State> {
   const unreadOf = new Map(state.chats.map((c) => [c.id, c.unread] as const));
@@ -55,7 +56,7 @@ export function snapshotSlices(state: State, answer: BootstrapAnswer): Partial<S
     people: shareRecords(state.people, list(answer.people)),
     bots: shareRecords(state.bots, bots),
     chats: shareRecords(state.chats, chats),
-    messages: shareMessages(state.messages, list(answer.messages).map(normalizeMessage)),
+    messages: shareMessages(state.messages, normalizeFreshMessages(list(answer.messages))),
     calls: shareRecords(state.calls, calls),
     routines: shareRecords(state.routines, list(answer.routines)),
     computers: shareRecords(state.computers, list(answer.computers)),
