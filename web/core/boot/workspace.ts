@@ -2,7 +2,7 @@
 // switching, joining, signing out and the reaction to an expired session.
 import { setSessionExpiredHook } from '../api/client';
 import { getBootstrap, joinInvite, patchWorkspace, type BootstrapAnswer } from '../api/endpoints';
-import { readSessionToken, storeWorkspaceId } from '../api/stored';
+import { readSessionToken, readWorkspaceId, storeWorkspaceId } from '../api/stored';
 import { applyEvent } from '../events/apply';
 import { cancelScheduledReloads } from '../events/reloads';
 import { openEventStream, type StopStream } from '../events/stream';
@@ -113,7 +113,9 @@ export async function loadWorkspace(): Promise<void> {
     return;
   }
   if (mine !== generation) return;
-  storeWorkspaceId(answer.workspace.id);
+  // Writing storage is a synchronous trip out of the page even for the same value, and the
+  // id mostly is the one stored already.
+  if (readWorkspaceId() !== answer.workspace.id) storeWorkspaceId(answer.workspace.id);
   update((s) => snapshotSlices(s, answer));
   adoptDeviceTimeZone(answer);
   if (!stopStream) {
