@@ -23,7 +23,7 @@ import {
 } from '../support/trace-profile';
 
 const WARM = 3;
-const RUNS = Number(process.env.MURRA_PROFILE_RUNS ?? 2);
+const RUNS = Number(process.env.MURRA_PROFILE_RUNS ?? 5);
 
 async function tracedLoad(page: Page, cdp: CDPSession) {
   await cdp.send('Profiler.enable');
@@ -73,6 +73,13 @@ async function main(): Promise<void> {
     for (let i = 0; i < WARM; i++)
       console.log(`warm load: ${(await paintAfterAnswer(page, `${CLOUD_URL}/`)).toFixed(1)} ms`);
     const cdp = await context.newCDPSession(page);
+    // Per function over all traced loads, printed at the end as a mean per load: one load's
+    // samples on a busy machine scatter too much to rank functions by.
+    const selfSum = new Map<string, number>();
+    const totalSum = new Map<string, number>();
+    const add = (into: Map<string, number>, from: Map<string, number>) => {
+      for (const [name, us] of from) into.set(name, (into.get(name) ?? 0) + us / RUNS);
+    };
     for (let run = 0; run < RUNS; run++) {
       const { figure, events, profile, from, to, pid, tid } = await tracedLoad(page, cdp);
       const { cpu, busy, busyCpu } = mainThread(events, from, to, pid, tid);
@@ -81,9 +88,12 @@ async function main(): Promise<void> {
       );
       table('main thread, self CPU time by event:', [...cpu.entries()], 14);
       const script = scriptByFunction(profile, from, to);
-      table('script, self time by function (sampled):', [...script.self.entries()], 30);
-      table('script, total time by function (sampled):', [...script.total.entries()], 45);
+      add(selfSum, script.self);
+      add(totalSum, script.total);
     }
+    console.log(`\nmean over ${RUNS} traced loads`);
+    table('script, self time by function (sampled):', [...selfSum.entries()], 40);
+    table('script, total time by function (sampled):', [...totalSum.entries()], 60);
   } finally {
     await browser.close().catch(() => {});
     await cloud.dispose();

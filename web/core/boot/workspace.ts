@@ -82,9 +82,11 @@ function deviceTimeZone(): string | undefined {
 
 /** An owner whose workspace still has the default zone gets the device's zone. */
 function adoptDeviceTimeZone(answer: BootstrapAnswer): void {
+  // Asking for the device's zone loads the engine's locale data: only an owner whose
+  // workspace still has the default zone asks.
+  if (answer.role !== 'owner' || answer.workspace.timeZone !== BERLIN) return;
   const zone = deviceTimeZone();
-  if (answer.role !== 'owner' || !zone || answer.workspace.timeZone !== BERLIN || zone === BERLIN)
-    return;
+  if (!zone || zone === BERLIN) return;
   const id = answer.workspace.id;
   patchWorkspace({ timeZone: zone }).then(
     () =>
@@ -117,7 +119,10 @@ export async function loadWorkspace(): Promise<void> {
   // id mostly is the one stored already.
   if (readWorkspaceId() !== answer.workspace.id) storeWorkspaceId(answer.workspace.id);
   update((s) => snapshotSlices(s, answer));
-  adoptDeviceTimeZone(answer);
+  // Not needed for the first frame, which the snapshot's render is on its way to.
+  setTimeout(() => {
+    if (mine === generation) adoptDeviceTimeZone(answer);
+  }, 0);
   if (!stopStream) {
     update(() => ({ link: 'connecting' }));
     stopStream = openEventStream(

@@ -45,26 +45,36 @@ export function useStripWindow(count: number, pitch: number): StripWindow {
     if (next.start !== shown.start || next.end !== shown.end) setRange(next);
   };
 
-  const measure = useCallback(() => {
-    const strip = ref.current;
-    if (!strip || strip.clientWidth <= 0) return;
+  // Where the strip was last scrolled to: read in its scroll events, where layout is current.
+  const scrolledTo = useRef(0);
+
+  const showing = useCallback((left: number, width: number) => {
+    if (width <= 0) return;
     const { count: n, pitch: step } = latest.current;
-    update(rangeFor(n, step, strip.scrollLeft, strip.clientWidth, STRIP_MARGIN));
+    update(rangeFor(n, step, left, width, STRIP_MARGIN));
   }, []);
 
-  // Reported after layout, so reading the width there forces none.
+  // The width comes with the report: another observer's report just before may have changed
+  // the page (a list mounting its rows), and reading the strip's width from the page then
+  // would lay the whole page out once more before the frame's own layout.
   useEffect(() => {
     const strip = ref.current;
     if (!strip || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(measure);
+    const observer = new ResizeObserver((entries) => {
+      const box = entries[entries.length - 1]?.contentRect;
+      if (box) showing(scrolledTo.current, box.width);
+    });
     observer.observe(strip);
     return () => observer.disconnect();
-  }, [measure]);
+  }, [showing]);
 
   const onScroll = useCallback(() => {
     setMoved(true);
-    measure();
-  }, [measure]);
+    const strip = ref.current;
+    if (!strip) return;
+    scrolledTo.current = strip.scrollLeft;
+    showing(strip.scrollLeft, strip.clientWidth);
+  }, [showing]);
 
   const onFocusIn = useCallback((event: FocusEvent) => {
     const tile = (event.target as HTMLElement | null)?.closest?.<HTMLElement>('[data-tile-index]');
