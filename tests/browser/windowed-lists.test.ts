@@ -1,7 +1,8 @@
 // The long lists of a big workspace in real Chromium against the local cloud: each screen's list
-// tells its whole length while it mounts only what is near the view, scrolling to the end shows
-// the last rows, Tab walks on into rows that were not mounted, the palette finds a chat far
-// below, and a row whose dialog is open stays under the person while the page scrolls away.
+// tells its whole length while it mounts only what is near the view (the rows just below it
+// following the first frame), scrolling to the end shows the last rows, Tab walks on into rows
+// that were not mounted, the palette finds a chat far below, and a row whose dialog is open
+// stays under the person while the page scrolls away.
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { testBot } from '../../web/core/testing/fixtures';
@@ -136,6 +137,25 @@ describe.each([
     await scrollToEndOf(page, list);
     await nearEnd.waitFor({ state: 'visible' });
     expect(await items.count()).toBeLessThan(count);
+  });
+
+  it('brings in the rows just below the view once it has measured itself, without a scroll', async () => {
+    const page = await open(path, heading);
+    const items = page.getByRole('list', { name: list }).getByRole('listitem');
+    await items.first().waitFor();
+    // The place of the last row that shows: the first frame mounts little more than these.
+    const lastShown = await items.evaluateAll((rows) =>
+      Math.max(
+        ...rows
+          .filter((row) => {
+            const box = row.getBoundingClientRect();
+            return box.height > 0 && box.top < window.innerHeight;
+          })
+          .map((row) => Number(row.getAttribute('aria-posinset'))),
+      ),
+    );
+    const below = Math.min(count - 1, lastShown + WINDOW_MARGIN / 2);
+    await items.and(page.locator(`[aria-posinset="${below}"]`)).waitFor({ state: 'attached' });
   });
 });
 

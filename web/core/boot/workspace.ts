@@ -2,13 +2,13 @@
 // switching, joining, signing out and the reaction to an expired session.
 import { setSessionExpiredHook } from '../api/client';
 import { getBootstrap, joinInvite, patchWorkspace, type BootstrapAnswer } from '../api/endpoints';
-import { readSessionToken, storeWorkspaceId } from '../api/stored';
+import { readSessionToken, readWorkspaceId, storeWorkspaceId } from '../api/stored';
 import { applyEvent } from '../events/apply';
 import { cancelScheduledReloads } from '../events/reloads';
 import { openEventStream, type StopStream } from '../events/stream';
 import { initialWorkspaceState } from '../store/initial';
+import { normalizeFreshMessages } from '../store/normalize';
 import { placeDefinedSymbols } from '../ui/symbols';
-import { normalizeMessage } from '../store/normalize';
 import { get, update } from '../store/store';
 import type { Bot, Call, Chat, Phase, State } from '../store/types';
 import { botStatusText, quote } from '../text/labels';
@@ -36,7 +36,8 @@ const list = <T>(value: readonly T[] | undefined | null): readonly T[] =>
 
 /**
  * The slices of one snapshot, with what the client keeps across bootstraps carried over and
- * every record and list that did not change kept as the very same value.
+ * every record and list that did not change kept as the very same value. The answer's messages
+ * are taken over: they are put in the store's form where they stand.
  */
 export function snapshotSlices(state: State, answer: BootstrapAnswer): Partial<State> {
   const unreadOf = new Map(state.chats.map((c) => [c.id, c.unread] as const));
@@ -56,7 +57,7 @@ export function snapshotSlices(state: State, answer: BootstrapAnswer): Partial<S
     people: shareRecords(state.people, list(answer.people)),
     bots: shareRecords(state.bots, bots),
     chats: shareRecords(state.chats, chats),
-    messages: shareMessages(state.messages, list(answer.messages).map(normalizeMessage)),
+    messages: shareMessages(state.messages, normalizeFreshMessages(list(answer.messages))),
     calls: shareRecords(state.calls, calls),
     routines: shareRecords(state.routines, list(answer.routines)),
     computers: shareRecords(state.computers, list(answer.computers)),
@@ -82,9 +83,11 @@ function deviceTimeZone(): string | undefined {
 
 /** An owner whose workspace still has the default zone gets the device's zone. */
 function adoptDeviceTimeZone(answer: BootstrapAnswer): void {
+  // Asking for the device's zone loads the engine's locale data: only an owner whose
+  // workspace still has the default zone asks.
+  if (answer.role !== 'owner' || answer.workspace.timeZone !== BERLIN) return;
   const zone = deviceTimeZone();
-  if (answer.role !== 'owner' || !zone || answer.workspace.timeZone !== BERLIN || zone === BERLIN)
-    return;
+  if (!zone || zone === BERLIN) return;
   const id = answer.workspace.id;
   patchWorkspace({ timeZone: zone }).then(
     () =>
@@ -116,9 +119,14 @@ export async function loadWorkspace(): Promise<void> {
     return;
   }
   if (mine !== generation) return;
-  storeWorkspaceId(answer.workspace.id);
+  // Writing storage is a synchronous trip out of the page even for the same value, and the
+  // id mostly is the one stored already.
+  if (readWorkspaceId() !== answer.workspace.id) storeWorkspaceId(answer.workspace.id);
   update((s) => snapshotSlices(s, answer));
-  adoptDeviceTimeZone(answer);
+  // Not needed for the first frame, which the snapshot's render is on its way to.
+  setTimeout(() => {
+    if (mine === generation) adoptDeviceTimeZone(answer);
+  }, 0);
   if (!stopStream) {
     update(() => ({ link: 'connecting' }));
     stopStream = openEventStream(

@@ -6,10 +6,6 @@ export type TimeInput = string | number | Date;
 
 const DAY_MS = 86_400_000;
 
-const clockFormat = formatterPerLang(
-  (locale) =>
-    new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }),
-);
 const dateTime = formatterPerLang(
   (locale) =>
     new Intl.DateTimeFormat(locale, {
@@ -58,6 +54,8 @@ export function formatClock(value: TimeInput): string {
   return formatDate(value);
 }
 
+const twoDigits = (n: number) => (n < 10 ? `0${n}` : String(n));
+
 function formatDate(value: TimeInput): string {
   const date = toDate(value);
   if (!date) return '';
@@ -65,7 +63,9 @@ function formatDate(value: TimeInput): string {
   const minute = Math.floor(date.getTime() / MINUTE_MS);
   let text = clockCache.get(minute);
   if (text === undefined) {
-    text = clockFormat('de').format(date);
+    // The device's local clock, as a 24-hour "HH:MM" formatter of either language writes it;
+    // read from the date itself, so a snapshot's thousands of minutes need no locale data.
+    text = `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
     if (clockCache.size >= CLOCK_CACHE_MAX) clockCache.clear();
     clockCache.set(minute, text);
   }

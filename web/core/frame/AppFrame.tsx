@@ -65,11 +65,14 @@ export function AppFrame({ children }: { children: ComponentChildren }) {
       </div>
       <TabBar path={path} />
       <Palette open={paletteOpen} onClose={() => setPaletteOpen(false)} />
-      <GroupSheet
-        open={groupSheetOpen}
-        onClose={() => setGroupSheetOpen(false)}
-        onCreated={(id) => navigate(`/chat/${encodeURIComponent(id)}`)}
-      />
+      {/* Mounted only while open: closed, it would still build its rows for every bot. */}
+      {groupSheetOpen ? (
+        <GroupSheet
+          open
+          onClose={() => setGroupSheetOpen(false)}
+          onCreated={(id) => navigate(`/chat/${encodeURIComponent(id)}`)}
+        />
+      ) : null}
     </div>
   );
 }

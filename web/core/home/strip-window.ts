@@ -8,6 +8,9 @@ import { mountedRows, rangeAround, rangeFor, type ListRange } from '../ui/window
 
 /** Tiles mounted beyond each edge of the visible part. */
 export const STRIP_MARGIN = 4;
+// The first frame mounts one tile beyond the part expected to show: the others cannot show
+// before the strip scrolls, and its first measurement, a frame later, mounts them.
+const FIRST_FRAME_MARGIN = 1;
 // The home page is never wider than this, so the strip shows no more before its first layout.
 const FALLBACK_WIDTH_PX = 1040;
 
@@ -30,7 +33,7 @@ function initialWidth(): number {
 export function useStripWindow(count: number, pitch: number): StripWindow {
   const ref = useRef<HTMLDivElement>(null);
   const [range, setRange] = useState<ListRange>(() =>
-    rangeFor(count, pitch, 0, initialWidth(), STRIP_MARGIN),
+    rangeFor(count, pitch, 0, initialWidth(), FIRST_FRAME_MARGIN),
   );
   const [held, setHeld] = useState<number | null>(null);
   const [moved, setMoved] = useState(false);
@@ -42,26 +45,36 @@ export function useStripWindow(count: number, pitch: number): StripWindow {
     if (next.start !== shown.start || next.end !== shown.end) setRange(next);
   };
 
-  const measure = useCallback(() => {
-    const strip = ref.current;
-    if (!strip || strip.clientWidth <= 0) return;
+  // Where the strip was last scrolled to: read in its scroll events, where layout is current.
+  const scrolledTo = useRef(0);
+
+  const showing = useCallback((left: number, width: number) => {
+    if (width <= 0) return;
     const { count: n, pitch: step } = latest.current;
-    update(rangeFor(n, step, strip.scrollLeft, strip.clientWidth, STRIP_MARGIN));
+    update(rangeFor(n, step, left, width, STRIP_MARGIN));
   }, []);
 
-  // Reported after layout, so reading the width there forces none.
+  // The width comes with the report: another observer's report just before may have changed
+  // the page (a list mounting its rows), and reading the strip's width from the page then
+  // would lay the whole page out once more before the frame's own layout.
   useEffect(() => {
     const strip = ref.current;
     if (!strip || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(measure);
+    const observer = new ResizeObserver((entries) => {
+      const box = entries[entries.length - 1]?.contentRect;
+      if (box) showing(scrolledTo.current, box.width);
+    });
     observer.observe(strip);
     return () => observer.disconnect();
-  }, [measure]);
+  }, [showing]);
 
   const onScroll = useCallback(() => {
     setMoved(true);
-    measure();
-  }, [measure]);
+    const strip = ref.current;
+    if (!strip) return;
+    scrolledTo.current = strip.scrollLeft;
+    showing(strip.scrollLeft, strip.clientWidth);
+  }, [showing]);
 
   const onFocusIn = useCallback((event: FocusEvent) => {
     const tile = (event.target as HTMLElement | null)?.closest?.<HTMLElement>('[data-tile-index]');
