@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/json_text.h"
 #include "http/http_types.h"
 
 namespace murra::cloud {
@@ -27,6 +29,16 @@ class BackwardText {
     text.copy(data_.get() + start_, text.size());
   }
   void prepend(char c) { prepend(std::string_view(&c, 1)); }
+  // `text` followed by `separator`, in front of what is there, with one check of the room.
+  void prepend(std::string_view text, char separator) {
+    if (text.size() + 1 > start_) grow(text.size() + 1);
+    start_ -= text.size() + 1;
+    text.copy(data_.get() + start_, text.size());
+    data_[start_ + text.size()] = separator;
+  }
+  // Drops what was written in front since size() was `size` (which stays valid across growth,
+  // as the text keeps to the end of the buffer).
+  void shrinkTo(std::size_t size) { start_ = capacity_ - size; }
   std::string_view view() const { return {data_.get() + start_, capacity_ - start_}; }
   std::size_t size() const { return capacity_ - start_; }
 
@@ -51,6 +63,12 @@ class BackwardText {
 class BootstrapAnswer {
  public:
   Json fields = Json::object();
+
+  // A member whose value is already JSON text (written by the part, not built as a Json value);
+  // placed among `fields` in the same sorted order, and giving way to a list of the same name.
+  void setRawField(std::string key, std::string json) {
+    rawFields_[std::move(key)] = std::move(json);
+  }
 
   // Starts the list `key` (after every list begun before it); add() writes its items in order.
   void beginList(std::string_view key, std::size_t expectedBytes = 0) {
@@ -89,8 +107,23 @@ class BootstrapAnswer {
   }
   void addBefore(std::string_view item) {
     BackwardText& text = *segments_.back().backward;
-    if (items_++ > 0) text.prepend(',');
-    text.prepend(item);
+    if (items_++ > 0) {
+      text.prepend(item, ',');
+    } else {
+      text.prepend(item);
+    }
+  }
+  // addBefore(), then the item is taken out again unless keep() says it stays: the copy runs
+  // while keep() looks up what it needs (a counter that is often not in the processor's cache).
+  template <class Keep>
+  void addBeforeIf(std::string_view item, Keep&& keep) {
+    BackwardText& text = *segments_.back().backward;
+    const std::size_t before = text.size();
+    addBefore(item);
+    if (!keep()) {
+      text.shrinkTo(before);
+      --items_;
+    }
   }
 
   // The bytes of the list begun last, so far (for sizing the next answer's buffers).
@@ -103,13 +136,15 @@ class BootstrapAnswer {
   // `fields` that share a list's name give way to the list.
   std::vector<std::string_view> pieces() {
     closeList();
-    for (const auto& key : listKeys_) fields.erase(key);
-    head_ = fields.dump(-1, ' ', false, Json::error_handler_t::replace);
-    head_.pop_back();  // the closing brace
+    for (const auto& key : listKeys_) {
+      fields.erase(key);
+      rawFields_.erase(key);
+    }
+    writeHead();
     std::vector<std::string_view> out;
     out.reserve(segments_.size() + 2);
     out.emplace_back(head_);
-    bool first = fields.empty();
+    bool first = head_.size() == 1;
     for (const auto& segment : segments_) {
       std::string_view text = segment.backward ? segment.backward->view() : segment.forward;
       if (first && !text.empty()) text.remove_prefix(1);  // no comma after the opening brace
@@ -148,7 +183,33 @@ class BootstrapAnswer {
     open_ = Open::none;
   }
 
+  // "{" and the members, sorted by name as a Json object writes them, without the closing brace.
+  void writeHead() {
+    head_ = "{";
+    auto field = fields.cbegin();
+    const auto fieldsEnd = fields.cend();
+    auto raw = rawFields_.begin();
+    auto member = [&](const std::string& key) {
+      if (head_.size() > 1) head_ += ',';
+      appendJsonString(head_, key);
+      head_ += ':';
+    };
+    while (field != fieldsEnd || raw != rawFields_.end()) {
+      if (raw == rawFields_.end() || (field != fieldsEnd && field.key() < raw->first)) {
+        member(field.key());
+        head_ += field.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+        ++field;
+        continue;
+      }
+      if (field != fieldsEnd && field.key() == raw->first) ++field;  // the raw one wins
+      member(raw->first);
+      head_ += raw->second;
+      ++raw;
+    }
+  }
+
   std::vector<Segment> segments_;
+  std::map<std::string, std::string, std::less<>> rawFields_;
   std::vector<std::string> listKeys_;
   std::string openKey_;
   Open open_ = Open::none;

@@ -73,5 +73,53 @@ TEST(BootstrapAnswer, PiecesJoinToTheText) {
   EXPECT_EQ(joined, answer.text());
 }
 
+// Members written as text sit among the others in the order a Json object writes them
+// (the head is then what one Json object with all of them would dump); one of the same name
+// replaces a member, and a list of the same name replaces both.
+TEST(BootstrapAnswer, RawMembersSortedAmongTheOthers) {
+  BootstrapAnswer answer;
+  answer.fields["role"] = "owner";
+  answer.fields["me"] = "p_1";
+  answer.fields["workspace"] = {{"id", "ws_1"}};
+  answer.setRawField("people", R"([{"id":"p_1"}])");
+  answer.setRawField("aaa", "1");
+  answer.setRawField("zzz", "[]");
+  answer.fields["me\\"] = "escaped key";
+  answer.fields["shadowed"] = "member";
+  answer.setRawField("shadowed", "true");
+  answer.setRawField("bots", "[3]");
+  answer.beginList("bots");
+  answer.add("4");
+  EXPECT_EQ(answer.text(),
+            R"({"aaa":1,"me":"p_1","me\\":"escaped key","people":[{"id":"p_1"}],"role":"owner",)"
+            R"("shadowed":true,"workspace":{"id":"ws_1"},"zzz":[],"bots":[4]})");
+
+  BootstrapAnswer onlyRaw;
+  onlyRaw.setRawField("people", "[]");
+  onlyRaw.beginList("bots");
+  EXPECT_EQ(onlyRaw.text(), R"({"people":[],"bots":[]})");
+}
+
+// Items that keep() turns away leave no trace (nor a comma), wherever they fall: first, last,
+// between kept ones, and across the buffer's growth.
+TEST(BootstrapAnswer, ItemsTurnedAwayLeaveNoTrace) {
+  BootstrapAnswer answer;
+  answer.beginReversedList("messages", 2);
+  std::string expected;
+  for (int i = 999; i >= 0; --i) {
+    std::string item = std::to_string(i) + std::string(i % 40, 'x');
+    bool keep = i % 3 != 0;
+    answer.addBeforeIf(item, [&] { return keep; });
+    if (keep) expected = expected.empty() ? item : item + "," + expected;
+  }
+  EXPECT_EQ(answer.text(), "{\"messages\":[" + expected + "]}");
+
+  BootstrapAnswer none;
+  none.beginReversedList("messages");
+  none.addBeforeIf("1", [] { return false; });
+  none.addBeforeIf("2", [] { return false; });
+  EXPECT_EQ(none.text(), R"({"messages":[]})");
+}
+
 }  // namespace
 }  // namespace murra::cloud

@@ -17,9 +17,20 @@ namespace murra::cloud {
 class CountsByText {
  public:
   // The counter of `key`, zero when it is new. The reference stays valid until the next call.
-  std::size_t& operator[](std::string_view key) {
+  std::size_t& operator[](std::string_view key) { return at(key, hashOf(key)); }
+
+  // The hash of `key` for at(), its slot already asked of the memory: a loop that has other
+  // work to do before it counts (copying a row) does not wait for the slot afterwards.
+  std::uint64_t prefetch(std::string_view key) const {
+    const std::uint64_t hash = hashOf(key);
+    if (!slots_.empty())
+      __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+    return hash;
+  }
+
+  // operator[] with the hash prefetch() gave for `key`.
+  std::size_t& at(std::string_view key, std::uint64_t hash) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t hash = std::hash<std::string_view>{}(key);
     std::size_t at = static_cast<std::size_t>(hash) & (slots_.size() - 1);
     while (true) {
       Slot& slot = slots_[at];
@@ -41,6 +52,8 @@ class CountsByText {
   std::size_t size() const { return used_; }
 
  private:
+  static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
   struct Slot {
     std::uint64_t hash = 0;

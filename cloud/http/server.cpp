@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -175,8 +176,13 @@ class StreamConnection final : public StreamSink,
   char peerByte_[64];
 };
 
-// A body of pieces kept elsewhere (SplicedBody), handed to the socket as they are: the head and
-// every piece go out in one gathered write, with no copy into a single buffer first.
+// A body of pieces kept elsewhere (SplicedBody), handed to the socket as they are, with no copy
+// into a single buffer first: the head and the start of the body in one gathered write, the
+// rest in a second. A single write of a large answer hands the client nothing until the system
+// has copied all of it (megabytes); after the short first write the client reads the start of
+// the answer while the rest is copied.
+constexpr std::size_t kFirstWriteBytes = 16 * 1024;
+
 struct SplicedBodyType {
   using value_type = SplicedBody;
 
@@ -193,19 +199,32 @@ struct SplicedBodyType {
 
     boost::optional<std::pair<const_buffers_type, bool>> get(beast::error_code& ec) {
       ec = {};
-      if (done_) return boost::none;
-      done_ = true;
+      if (index_ == body_.pieces.size()) return boost::none;
+      const std::size_t limit = first_ ? kFirstWriteBytes : std::numeric_limits<std::size_t>::max();
+      first_ = false;
       const_buffers_type buffers;
-      buffers.reserve(body_.pieces.size());
-      for (std::string_view piece : body_.pieces) {
-        if (!piece.empty()) buffers.emplace_back(piece.data(), piece.size());
+      buffers.reserve(body_.pieces.size() - index_);
+      std::size_t taken = 0;
+      while (index_ < body_.pieces.size() && taken < limit) {
+        std::string_view rest = body_.pieces[index_].substr(offset_);
+        std::size_t n = std::min(rest.size(), limit - taken);
+        if (n > 0) buffers.emplace_back(rest.data(), n);
+        taken += n;
+        if (n == rest.size()) {
+          ++index_;
+          offset_ = 0;
+        } else {
+          offset_ += n;
+        }
       }
-      return std::make_pair(std::move(buffers), false);
+      return std::make_pair(std::move(buffers), index_ < body_.pieces.size());
     }
 
    private:
     const value_type& body_;
-    bool done_ = false;
+    std::size_t index_ = 0;   // the piece to go on with
+    std::size_t offset_ = 0;  // how much of it went out already
+    bool first_ = true;
   };
 };
 
@@ -218,6 +237,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     // client's acknowledgement of the ones before (Nagle's algorithm beside delayed ACKs).
     beast::error_code ignored;
     stream_.socket().set_option(tcp::no_delay(true), ignored);
+    // The peer of a connection stays the same: asked of the system once, not per request.
+    beast::error_code addressError;
+    auto remote = stream_.socket().remote_endpoint(addressError);
+    clientAddress_ = addressError ? "unknown" : remote.address().to_string();
   }
 
   void start() { readNext(); }
@@ -282,9 +305,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       request.headers[toLower(std::string(field.name_string()))] = std::string(field.value());
     }
     request.body = std::move(message.body());
-    beast::error_code addressError;
-    auto remote = stream_.socket().remote_endpoint(addressError);
-    request.clientAddress = addressError ? "unknown" : remote.address().to_string();
+    request.clientAddress = clientAddress_;
 
     if (runnersOnly_ && request.path.rfind("/runner/", 0) != 0) {
       writePlain(errorResponse(404, "not_found"), false);
@@ -383,6 +404,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   App& app_;
   std::optional<ConnectionSlot> slot_;
   bool runnersOnly_;
+  std::string clientAddress_;
   char drainBuffer_[16384];
 };
 

@@ -319,21 +319,26 @@ BootstrapPart recordBootstrap(Services& s) {
     std::atomic<std::size_t> others{0};
   };
   auto last = std::make_shared<Sizes>();
-  return [&s, last](const Member& m, BootstrapAnswer& answer) {
-    const char* visible =
-        " AND (audience IS NULL OR EXISTS (SELECT 1 FROM json_each(records.audience)"
-        " WHERE value = ?))";
+  const std::string visible =
+      " AND (audience IS NULL OR EXISTS (SELECT 1 FROM json_each(records.audience)"
+      " WHERE value = ?))";
+  // The statements' texts, put together once rather than on every bootstrap.
+  std::string listSql =
+      "SELECT body FROM records WHERE workspace_id = ? AND kind = ?" + visible + " ORDER BY rowid";
+  std::string messagesSql =
+      "SELECT chat_id, body FROM records"
+      " WHERE workspace_id = ? AND kind = 'message'" +
+      visible + " ORDER BY sort_at DESC, id DESC";
+  return [&s, last, listSql = std::move(listSql), messagesSql = std::move(messagesSql)](
+             const Member& m, BootstrapAnswer& answer) {
     // Stored bodies are spliced into the answer as they are: no parsing, one copy per row.
     std::size_t others = 0;
     for (const auto& [kind, info] : kinds()) {
       if (kind == "message" || kind == "call") continue;  // calls: see areas/calls
       answer.beginList(info.listKey,
                        others == 0 ? last->others.load(std::memory_order_relaxed) : 0);
-      s.db->eachRowText(
-          std::string("SELECT body FROM records WHERE workspace_id = ? AND kind = ?") + visible +
-              " ORDER BY rowid",
-          {m.workspaceId, kind, m.personId},
-          [&](std::span<const std::string_view> row) { answer.add(row[0]); });
+      s.db->eachRowText(listSql, {m.workspaceId, kind, m.personId},
+                        [&](std::span<const std::string_view> row) { answer.add(row[0]); });
       others += answer.openListBytes();
     }
     last->others.store(others, std::memory_order_relaxed);
@@ -345,15 +350,17 @@ BootstrapPart recordBootstrap(Services& s) {
     std::size_t seenWithoutChat = 0;  // a missing chat id is a chat of its own
     const std::size_t expected = last->messages.load(std::memory_order_relaxed);
     answer.beginReversedList("messages", expected + expected / 8);
-    s.db->eachRowText(std::string("SELECT chat_id, body FROM records"
-                                  " WHERE workspace_id = ? AND kind = 'message'") +
-                          visible + " ORDER BY sort_at DESC, id DESC",
-                      {m.workspaceId, m.personId}, [&](std::span<const std::string_view> row) {
-                        // NULL has no text at all
-                        std::size_t& seen =
-                            row[0].data() != nullptr ? seenPerChat[row[0]] : seenWithoutChat;
-                        if (++seen <= perChat) answer.addBefore(row[1]);
-                      });
+    s.db->eachRowText(
+        messagesSql, {m.workspaceId, m.personId}, [&](std::span<const std::string_view> row) {
+          if (row[0].data() == nullptr) {  // NULL has no text at all
+            answer.addBeforeIf(row[1], [&] { return ++seenWithoutChat <= perChat; });
+            return;
+          }
+          // The counter is fetched while the row is copied; rows over the limit
+          // (rare) are taken out again.
+          const std::uint64_t hash = seenPerChat.prefetch(row[0]);
+          answer.addBeforeIf(row[1], [&] { return ++seenPerChat.at(row[0], hash) <= perChat; });
+        });
     last->messages.store(answer.openListBytes(), std::memory_order_relaxed);
   };
 }

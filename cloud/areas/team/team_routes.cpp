@@ -15,6 +15,7 @@
 #include "core/area.h"
 #include "core/bootstrap_answer.h"
 #include "core/crypto.h"
+#include "core/json_text.h"
 #include "core/text.h"
 #include "events/events.h"
 
@@ -295,16 +296,25 @@ BootstrapPart teamBootstrap(Services& s) {
     }
     a["workspaces"] = std::move(workspaces);
     auto online = s.hub.onlinePeople(m.workspaceId);
-    Json people = Json::array();
+    // Written as text (members in the order a Json object writes them): a large team costs
+    // no value tree per person.
+    std::string people = "[";
     for (const auto& p : peopleOf(s, m.workspaceId)) {
-      people.push_back({{"id", p.id},
-                        {"name", p.name},
-                        {"email", p.email},
-                        {"role", p.role},
-                        {"initials", initialsOf(p.name)},
-                        {"online", online.contains(p.id)}});
+      if (people.size() > 1) people += ',';
+      people += R"({"email":)";
+      appendJsonString(people, p.email);
+      people += R"(,"id":)";
+      appendJsonString(people, p.id);
+      people += R"(,"initials":)";
+      appendJsonString(people, initialsOf(p.name));
+      people += R"(,"name":)";
+      appendJsonString(people, p.name);
+      people += online.contains(p.id) ? R"(,"online":true,"role":)" : R"(,"online":false,"role":)";
+      appendJsonString(people, p.role);
+      people += '}';
     }
-    a["people"] = std::move(people);
+    people += ']';
+    answer.setRawField("people", std::move(people));
     Json invites = Json::array();
     if (m.isAdmin()) {
       for (auto& row : s.db->query(
