@@ -1,8 +1,7 @@
 // The long lists of a big workspace in real Chromium against the local cloud: each screen's list
-// tells its whole length while it mounts only what is near the view (the rows just below it
-// following the first frame), scrolling to the end shows the last rows, Tab walks on into rows
-// that were not mounted, the palette finds a chat far below, and a row whose dialog is open
-// stays under the person while the page scrolls away.
+// tells its whole length while it mounts only what is near the view, scrolling to the end shows
+// the last rows, Tab walks on into rows that were not mounted, the palette finds a chat far
+// below, and a row whose dialog is open stays under the person while the page scrolls away.
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { testBot } from '../../web/core/testing/fixtures';

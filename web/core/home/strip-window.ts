@@ -8,9 +8,6 @@ import { mountedRows, rangeAround, rangeFor, type ListRange } from '../ui/window
 
 /** Tiles mounted beyond each edge of the visible part. */
 export const STRIP_MARGIN = 4;
-// The first frame mounts one tile beyond the part expected to show: the others cannot show
-// before the strip scrolls, and its first measurement, a frame later, mounts them.
-const FIRST_FRAME_MARGIN = 1;
 // The home page is never wider than this, so the strip shows no more before its first layout.
 const FALLBACK_WIDTH_PX = 1040;
 
@@ -33,7 +30,7 @@ function initialWidth(): number {
 export function useStripWindow(count: number, pitch: number): StripWindow {
   const ref = useRef<HTMLDivElement>(null);
   const [range, setRange] = useState<ListRange>(() =>
-    rangeFor(count, pitch, 0, initialWidth(), FIRST_FRAME_MARGIN),
+    rangeFor(count, pitch, 0, initialWidth(), STRIP_MARGIN),
   );
   const [held, setHeld] = useState<number | null>(null);
   const [moved, setMoved] = useState(false);

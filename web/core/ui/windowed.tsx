@@ -22,10 +22,6 @@ export interface ListRange {
 
 /** Rows mounted beyond each edge of the visible part. */
 export const WINDOW_MARGIN = 12;
-// The first frame mounts only a few rows beyond the part expected to show (enough to cover a
-// guess of where the list starts that is a little off): the margin's rows cannot show before
-// anything scrolls, and the measurement after that frame mounts them.
-export const FIRST_FRAME_MARGIN = 2;
 // Before the first layout nothing says how tall the scroll area is; a window's height is its
 // upper bound.
 const FALLBACK_VIEW_PX = 900;
@@ -118,8 +114,8 @@ function linesOf(count: number, columns: number): number {
 
 /**
  * The items to mount for a list of `count` items, `columns` to a line, whose lines are `pitch`
- * apart, when `top`…`top + height` of it shows: whole lines, with about `margin` items beyond
- * each edge.
+ * apart, when `top`…`top + height` of it shows: whole lines, with about `WINDOW_MARGIN` items
+ * beyond each edge.
  */
 export function itemRangeFor(
   count: number,
@@ -127,22 +123,20 @@ export function itemRangeFor(
   pitch: number,
   top: number,
   height: number,
-  margin: number = WINDOW_MARGIN,
 ): ListRange {
-  const lines = rangeFor(linesOf(count, columns), pitch, top, height, Math.ceil(margin / columns));
+  const lines = rangeFor(
+    linesOf(count, columns),
+    pitch,
+    top,
+    height,
+    Math.ceil(WINDOW_MARGIN / columns),
+  );
   return { start: lines.start * columns, end: Math.min(count, lines.end * columns) };
 }
 
 function initialRange(count: number, columns: number, pitch: number, offset = 0): ListRange {
   const view = typeof window === 'undefined' ? FALLBACK_VIEW_PX : window.innerHeight;
-  return itemRangeFor(
-    count,
-    columns,
-    pitch,
-    -offset,
-    view > 0 ? view : FALLBACK_VIEW_PX,
-    FIRST_FRAME_MARGIN,
-  );
+  return itemRangeFor(count, columns, pitch, -offset, view > 0 ? view : FALLBACK_VIEW_PX);
 }
 
 /**
