@@ -9,6 +9,7 @@ import {
   mainThread,
   ms,
   readTrace,
+  startTrace,
   scriptByFunction,
   table,
   type Profile,
@@ -29,20 +30,7 @@ const SAMPLES = process.env.MURRA_PROFILE_SAMPLES !== '0';
 // One app render under a trace (and a sampling profile when `samples`), with the span from the
 // bootstrap answer's end to the first frame's mark on the renderer's main thread.
 async function tracedRun(page: Page, cdp: CDPSession, samples: boolean) {
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
-  await cdp.send('Tracing.start', {
-    categories: [
-      'devtools.timeline',
-      'disabled-by-default-devtools.timeline',
-      'v8.execute',
-      'v8',
-      'blink.user_timing',
-      'loading',
-    ].join(','),
-    transferMode: 'ReturnAsStream',
-  });
-  if (samples) await cdp.send('Profiler.start');
+  await startTrace(cdp, samples);
   const figure = await appRender(page);
   const profile = samples
     ? ((await cdp.send('Profiler.stop')) as unknown as { profile: Profile }).profile

@@ -7,8 +7,5 @@ cd "$(dirname "$0")/../.."
 . bench/support/browser-bench.sh
 require_cloud "workspace profile"
 web="${MURRA_BENCH_WEB_DIR:-/tmp/murra-workspace-profile-web}"
-if [ "${SKIP_WEB_BUILD:-0}" != 1 ]; then
-  SERVICE_BASE_URL=same-origin npx --no-install vite build --config web/vite.config.ts \
-    --logLevel error --outDir "$web" --emptyOutDir --minify false >/dev/null
-fi
+build_unminified_web "$web"
 MURRA_BENCH_WEB_DIR="$web" run_bundle bench/frontend/workspace-profile.ts

@@ -17,6 +17,7 @@ import {
   mainThread,
   ms,
   readTrace,
+  startTrace,
   scriptByFunction,
   table,
   type Profile,
@@ -26,20 +27,7 @@ const WARM = 3;
 const RUNS = Number(process.env.MURRA_PROFILE_RUNS ?? 5);
 
 async function tracedLoad(page: Page, cdp: CDPSession) {
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
-  await cdp.send('Tracing.start', {
-    categories: [
-      'devtools.timeline',
-      'disabled-by-default-devtools.timeline',
-      'v8.execute',
-      'v8',
-      'blink.user_timing',
-      'loading',
-    ].join(','),
-    transferMode: 'ReturnAsStream',
-  });
-  await cdp.send('Profiler.start');
+  await startTrace(cdp);
   const figure = await paintAfterAnswer(page, `${CLOUD_URL}${process.env.MURRA_TRACE_PATH ?? '/'}`);
   const { profile } = (await cdp.send('Profiler.stop')) as unknown as { profile: Profile };
   const events = await readTrace(cdp);

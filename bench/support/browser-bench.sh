@@ -20,6 +20,14 @@ build_suite_web() {
     --logLevel error --outDir "$dir" --emptyOutDir >/dev/null
 }
 
+# A browser build left unminified, so that a profile names functions, in DIR, unless
+# SKIP_WEB_BUILD=1.
+build_unminified_web() {
+  [ "${SKIP_WEB_BUILD:-0}" = 1 ] && return 0
+  SERVICE_BASE_URL=same-origin npx --no-install vite build --config web/vite.config.ts \
+    --logLevel error --outDir "$1" --emptyOutDir --minify false >/dev/null
+}
+
 # Bundles the TypeScript ENTRY for Node (inside the project, so the bundle finds playwright-core
 # in node_modules) and runs it with the cloud of require_cloud; further arguments go to node.
 run_bundle() {

@@ -28,6 +28,25 @@ export interface Profile {
   timeDeltas: number[];
 }
 
+/** Starts a trace of the page's main thread, script and user timing, and with `samples` a
+ * sampling profile of its script; `readTrace` and `Profiler.stop` end them. */
+export async function startTrace(cdp: CDPSession, samples = true): Promise<void> {
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Tracing.start', {
+    categories: [
+      'devtools.timeline',
+      'disabled-by-default-devtools.timeline',
+      'v8.execute',
+      'v8',
+      'blink.user_timing',
+      'loading',
+    ].join(','),
+    transferMode: 'ReturnAsStream',
+  });
+  if (samples) await cdp.send('Profiler.start');
+}
+
 export async function readTrace(cdp: CDPSession): Promise<TraceEvent[]> {
   const done = new Promise<string>((resolve) =>
     cdp.once('Tracing.tracingComplete', (e: { stream?: string }) => resolve(e.stream ?? '')),
