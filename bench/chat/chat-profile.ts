@@ -6,6 +6,7 @@
 import { writeFileSync } from 'node:fs';
 import type { CDPSession, Page } from 'playwright-core';
 import {
+  answerToMark,
   mainThread,
   ms,
   readTrace,
@@ -13,7 +14,6 @@ import {
   scriptByFunction,
   table,
   type Profile,
-  type TraceEvent,
 } from '../support/trace-profile';
 import { launchChromium, startCloud } from '../../tests/browser/harness';
 import { openBenchPage } from '../frontend/bench-page';
@@ -36,30 +36,11 @@ async function tracedRun(page: Page, cdp: CDPSession, samples: boolean) {
     ? ((await cdp.send('Profiler.stop')) as unknown as { profile: Profile }).profile
     : null;
   const events = await readTrace(cdp);
-  const mark = events.find((e) => e.name === 'chat-first-frame');
-  const request = events.find(
-    (e) => e.name === 'ResourceSendRequest' && e.args?.data?.url?.includes('/api/bootstrap'),
-  );
-  const same = (e: TraceEvent) => e.args?.data?.requestId === request?.args?.data?.requestId;
-  const finish = events.find((e) => e.name === 'ResourceFinish' && same(e));
-  const arrive = events.find((e) => e.name === 'ResourceReceiveResponse' && same(e));
-  if (!mark || !finish) throw new Error('the trace holds no answer or no first frame');
-  const main = events.find(
-    (e) =>
-      e.ph === 'M' &&
-      e.name === 'thread_name' &&
-      e.pid === mark.pid &&
-      e.args?.name === 'CrRendererMain',
-  );
   return {
     figure,
     events,
     profile,
-    from: finish.ts,
-    to: mark.ts,
-    pid: mark.pid,
-    tid: main?.tid ?? mark.tid,
-    arrive: arrive?.ts,
+    ...answerToMark(events, 'chat-first-frame'),
   };
 }
 
@@ -93,17 +74,16 @@ async function main(): Promise<void> {
     );
     if (process.env.MURRA_PROFILE_OUT)
       writeFileSync(process.env.MURRA_PROFILE_OUT, JSON.stringify(events));
-    const mark = { pid };
     console.log(
       `\n${SIZE} messages: figure ${figure.toFixed(1)} ms; traced from the answer's end to the mark ${ms(to - from)}` +
         (arrive ? ` (answer's first byte to its end ${ms(from - arrive)})` : ''),
     );
-    const { wall, cpu, busy, busyCpu } = mainThread(events, from, to, mark.pid, tid);
+    const { wall, cpu, busy, busyCpu } = mainThread(events, from, to, pid, tid);
     console.log(`main thread busy ${ms(busy)} (CPU ${ms(busyCpu)}), idle ${ms(to - from - busy)}`);
     table('main thread, self CPU time by event:', [...cpu.entries()], 16);
     table('main thread, self wall time by event:', [...wall.entries()], 16);
     const frames = events
-      .filter((e) => e.pid === mark.pid && e.ts >= from && e.ts <= to)
+      .filter((e) => e.pid === pid && e.ts >= from && e.ts <= to)
       .filter((e) =>
         [
           'FunctionCall',

@@ -14,6 +14,7 @@ import {
   watchFrame,
 } from './big-workspace';
 import {
+  answerToMark,
   mainThread,
   ms,
   readTrace,
@@ -31,24 +32,11 @@ async function tracedLoad(page: Page, cdp: CDPSession) {
   const figure = await paintAfterAnswer(page, `${CLOUD_URL}${process.env.MURRA_TRACE_PATH ?? '/'}`);
   const { profile } = (await cdp.send('Profiler.stop')) as unknown as { profile: Profile };
   const events = await readTrace(cdp);
-  const request = events.find(
-    (e) => e.name === 'ResourceSendRequest' && e.args?.data?.url?.endsWith('/api/bootstrap'),
-  );
-  const finish = events.find(
-    (e) =>
-      e.name === 'ResourceFinish' && e.args?.data?.requestId === request?.args?.data?.requestId,
-  );
-  const marks = events.filter((e) => e.name === 'paint-at');
-  const mark = marks[marks.length - 1];
-  if (!request || !finish || !mark) throw new Error('the trace holds no answer or no frame mark');
   return {
     figure,
     events,
     profile,
-    from: finish.ts,
-    to: mark.ts,
-    pid: request.pid,
-    tid: request.tid,
+    ...answerToMark(events, 'paint-at'),
   };
 }
 

@@ -64,6 +64,21 @@ export async function readTrace(cdp: CDPSession): Promise<TraceEvent[]> {
   return Array.isArray(parsed) ? parsed : parsed.traceEvents;
 }
 
+/** Where a traced load's span lies: from the bootstrap answer's end (`from`; `arrive` is its
+ * first byte) to the last `mark`, on the renderer main thread that sent the request. */
+export function answerToMark(events: readonly TraceEvent[], mark: string) {
+  const request = events.find(
+    (e) => e.name === 'ResourceSendRequest' && e.args?.data?.url?.endsWith('/api/bootstrap'),
+  );
+  const same = (e: TraceEvent) => e.args?.data?.requestId === request?.args?.data?.requestId;
+  const finish = events.find((e) => e.name === 'ResourceFinish' && same(e));
+  const arrive = events.find((e) => e.name === 'ResourceReceiveResponse' && same(e));
+  const marks = events.filter((e) => e.name === mark);
+  const last = marks[marks.length - 1];
+  if (!request || !finish || !last) throw new Error(`the trace holds no answer or no "${mark}"`);
+  return { from: finish.ts, to: last.ts, arrive: arrive?.ts, pid: request.pid, tid: request.tid };
+}
+
 export const ms = (us: number) => `${(us / 1000).toFixed(1)} ms`;
 
 export function table(title: string, rows: [string, number][], limit: number): void {

@@ -29,6 +29,7 @@ import { ComputerLiveView } from '../../computers';
 import { mayDeleteGroup } from '../chats-model';
 import './details.css';
 
+// The bot's blocks this panel shows load with the chat screen's code, ahead of its first frame.
 preloadDetailSlots();
 
 export interface DetailsPanelProps {
