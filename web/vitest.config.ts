@@ -15,5 +15,9 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['dist/**', 'node_modules/**'],
+    setupFiles: ['core/testing/setup.ts'],
+    // Generous for a loaded machine: waits inside a test end at ASYNC_LIMIT_MS first.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

@@ -2,6 +2,7 @@
 import { cleanup, render, screen } from '@testing-library/preact';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startTestService, type TestService } from '../testing/test-service';
+import { eventually } from '../testing/eventually';
 
 let service: TestService;
 beforeAll(async () => {
@@ -110,7 +111,7 @@ describe('loadWorkspace', () => {
     expect(s.calls[0].transcript).toHaveLength(1);
     expect(s.hubWrite).toBe(false);
     expect(s.botsUseHub).toBe(true);
-    await vi.waitFor(() =>
+    await eventually(() =>
       expect(service.requests.filter((r) => r.path === '/api/events').length).toBeGreaterThan(0),
     );
     expect(service.requests.filter((r) => r.path === '/api/events')).toHaveLength(1);
@@ -131,7 +132,7 @@ describe('loadWorkspace', () => {
     await mods.ws.loadWorkspace();
     const sent = () => service.requests.filter((r) => r.method === 'PATCH');
     if (patches) {
-      await vi.waitFor(() => expect(mods.store.get().workspace?.timeZone).toBe('America/New_York'));
+      await eventually(() => expect(mods.store.get().workspace?.timeZone).toBe('America/New_York'));
       expect(JSON.parse(sent()[0].body)).toEqual({ timeZone: 'America/New_York' });
     } else {
       await new Promise((r) => setTimeout(r, 300));
@@ -152,12 +153,10 @@ describe('loadWorkspace', () => {
     await vi.advanceTimersByTimeAsync(4900);
     expect(bootstraps()).toBe(1);
     await vi.advanceTimersByTimeAsync(100);
-    await vi.waitFor(() => expect(bootstraps()).toBe(2));
+    await eventually(() => expect(bootstraps()).toBe(2));
     service.on('GET', '/api/bootstrap', { status: 401, body: { error: 'unauthorized' } });
     await vi.advanceTimersByTimeAsync(5000);
-    await vi.waitFor(() => expect([bootstraps(), store.get().phase]).toEqual([3, 'signed-out']), {
-      timeout: 3000,
-    });
+    await eventually(() => expect([bootstraps(), store.get().phase]).toEqual([3, 'signed-out']));
     expect(bootstraps()).toBe(3);
     expect(localStorage.getItem('murra.session')).toBeNull();
     expect(store.get().toast?.text.en).toBe('Your session has ended. Please sign in again.');
@@ -191,7 +190,7 @@ describe('workspace changes', () => {
     ws.switchWorkspace('w2');
     expect(store.get().phase).toBe('loading');
     expect(store.get().bots).toEqual([]);
-    await vi.waitFor(() => expect(store.get().workspace?.id).toBe('w2'));
+    await eventually(() => expect(store.get().workspace?.id).toBe('w2'));
   });
 
   it('joining stores the workspace, reloads and welcomes; a failed join changes nothing', async () => {
@@ -247,7 +246,7 @@ describe('root view', () => {
     render(<RootView />);
     expect(screen.getByText('Murra Cloud ist gerade nicht erreichbar')).toBeTruthy();
     screen.getByText('Abmelden').click();
-    await vi.waitFor(() => expect(mods.store.get().phase).toBe('signed-out'));
+    await eventually(() => expect(mods.store.get().phase).toBe('signed-out'));
   });
 
   it('shows a route without a built screen as its title only', async () => {

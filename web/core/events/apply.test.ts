@@ -1,6 +1,7 @@
 // What each live event does to the store; reloads go to a real HTTP service.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startTestService, type TestService } from '../testing/test-service';
+import { eventually } from '../testing/eventually';
 
 let service: TestService;
 beforeAll(async () => {
@@ -142,7 +143,7 @@ describe('applyEvent', () => {
   it('coalesces ten vault events into one reload', async () => {
     service.on('GET', '/api/vault', { body: { entries: [{ id: 'v1', name: 'KEY' }] } });
     for (let i = 0; i < 10; i += 1) ev('vault.changed');
-    await vi.waitFor(() => expect(m.get().vault).toHaveLength(1));
+    await eventually(() => expect(m.get().vault).toHaveLength(1));
     await new Promise((r) => setTimeout(r, 200));
     expect(service.requests.filter((r) => r.path === '/api/vault')).toHaveLength(1);
   });
@@ -154,7 +155,7 @@ describe('applyEvent', () => {
     expect(service.requests).toHaveLength(0);
     m.update((s) => ({ workspace: { ...s.workspace!, role: 'admin' } }));
     ev('spend.changed');
-    await vi.waitFor(() => expect(m.get().spend).toEqual({ ok: true, eur: 80, limitEur: 100 }));
+    await eventually(() => expect(m.get().spend).toEqual({ ok: true, eur: 80, limitEur: 100 }));
   });
 
   it('reloads memories only for bots whose list is loaded, once per bot', async () => {
@@ -163,7 +164,7 @@ describe('applyEvent', () => {
     m.update(() => ({ memories: new Map([['b1', []]]) }));
     ev('memory.changed', { botId: 'b1' });
     ev('memory.changed', { botId: 'b1' });
-    await vi.waitFor(() => expect(m.get().memories.get('b1')).toHaveLength(1));
+    await eventually(() => expect(m.get().memories.get('b1')).toHaveLength(1));
     expect(service.requests.map((r) => r.path)).toEqual(['/api/bots/b1/memories']);
   });
 

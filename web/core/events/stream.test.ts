@@ -2,6 +2,7 @@
 import { createServer, type ServerResponse, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { eventually } from '../testing/eventually';
 
 const memory = new Map<string, string>();
 vi.stubGlobal('localStorage', {
@@ -65,7 +66,7 @@ describe('openEventStream over a real socket', () => {
       reconnect,
       (online) => links.push(online),
     );
-    await vi.waitFor(() => expect(events).toHaveLength(4), { timeout: 4000 });
+    await eventually(() => expect(events).toHaveLength(4));
     stop();
     expect(events).toEqual([
       { type: 'one', n: 1 },
@@ -95,7 +96,7 @@ describe('openEventStream over a real socket', () => {
       vi.fn(),
       (o) => links.push(o),
     );
-    await vi.waitFor(() => expect(expired).toHaveBeenCalledTimes(1));
+    await eventually(() => expect(expired).toHaveBeenCalledTimes(1));
     await new Promise((r) => setTimeout(r, 1300));
     expect(requests).toHaveLength(1);
     expect(requests[0].headers.authorization).toMatch(/^Bearer ?$/);

@@ -2,6 +2,7 @@
 // a small object on window, as the shell itself cannot run inside the unit tests.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startTestService, type TestService } from '../testing/test-service';
+import { eventually } from '../testing/eventually';
 
 let service: TestService;
 beforeAll(async () => {
@@ -93,7 +94,7 @@ describe('runSignIn in the desktop shell', () => {
     const { flow } = await load();
     const urls: string[] = [];
     const done = flow.runSignIn(new AbortController().signal, (u) => urls.push(u));
-    await vi.waitFor(() => expect(shell.opened).toHaveLength(1));
+    await eventually(() => expect(shell.opened).toHaveLength(1));
     expect(shell.handlers.size).toBe(1);
     const start = JSON.parse(service.requests[0].body) as { returnTo: string; challenge: string };
     expect(start.returnTo).toBe('http://127.0.0.1:5555/callback');
@@ -119,7 +120,7 @@ describe('runSignIn in the desktop shell', () => {
     const shell = installShell();
     const { flow } = await load();
     const done = flow.runSignIn(new AbortController().signal, () => {});
-    await vi.waitFor(() => expect(shell.opened).toHaveLength(1));
+    await eventually(() => expect(shell.opened).toHaveLength(1));
     for (const stray of [
       { code: 'good' },
       { error: 'denied' },
@@ -148,7 +149,7 @@ describe('runSignIn in the desktop shell', () => {
     const shell = installShell();
     const { flow } = await load();
     const done = flow.runSignIn(new AbortController().signal, () => {});
-    await vi.waitFor(() => expect(shell.opened).toHaveLength(1));
+    await eventually(() => expect(shell.opened).toHaveLength(1));
     shell.emit(payload);
     await expect(done).rejects.toMatchObject({ code, status: 0 });
     expect(localStorage.getItem('murra.session')).toBeNull();
@@ -170,7 +171,7 @@ describe('sign-in actions', () => {
     const { actions, store } = await load();
     actions.startSignIn();
     expect(store.get().signIn.step).toBe('starting');
-    await vi.waitFor(() =>
+    await eventually(() =>
       expect(store.get().signIn).toEqual({
         step: 'waiting',
         url: 'https://hub.example/login/1?lang=de',
@@ -189,14 +190,14 @@ describe('sign-in actions', () => {
     const shell = installShell();
     const { actions, store } = await load();
     actions.startSignIn();
-    await vi.waitFor(() => expect(store.get().signIn.step).toBe('waiting'));
+    await eventually(() => expect(store.get().signIn.step).toBe('waiting'));
     shell.emit({ error: 'denied', state: 'login-1' });
-    await vi.waitFor(() => expect(store.get().signIn.step).toBe('error'));
+    await eventually(() => expect(store.get().signIn.step).toBe('error'));
     expect(store.get().signIn.error?.en).toBe(
       'You declined access in the browser. Without it your murra cannot work for you.',
     );
     actions.startSignIn();
-    await vi.waitFor(() =>
+    await eventually(() =>
       expect(store.get().signIn.url).toBe('https://hub.example/login/2?lang=de'),
     );
   });

@@ -21,10 +21,11 @@ function expectSame(list: MessageList, model: readonly Message[]) {
   expect([...list].map((m) => m.id)).toEqual(model.map((m) => m.id));
   const first = new Map<string, number>();
   for (const [i, m] of model.entries()) if (!first.has(m.id)) first.set(m.id, i);
-  for (const [i, m] of model.entries()) {
-    expect(list.indexOf(m.id)).toBe(first.get(m.id));
-    expect(list.at(i)).toBe(m);
-  }
+  // One comparison each rather than one per message: thousands of single expects made the
+  // long cases take seconds on a loaded machine.
+  expect(model.map((m) => list.indexOf(m.id))).toEqual(model.map((m) => first.get(m.id)));
+  const misplaced = model.findIndex((m, i) => list.at(i) !== m);
+  expect(misplaced).toBe(-1);
   expect(list.indexOf('never')).toBe(-1);
   for (const chat of ['c0', 'c1', 'c2']) {
     expect(list.ofChat(chat)).toEqual(model.filter((m) => m.chatId === chat));

@@ -4,6 +4,7 @@ import { clearToast } from '../../core/toast/toast';
 import { installBridge, type ScriptedBridge } from './bridge-script';
 import { forgetSetup, LINE_FLUSH_MS, onSetup, setupState, setUpRunner, watched } from './setup';
 import { getLocalRunners } from './local-runners';
+import { eventually } from '../../core/testing/eventually';
 
 const ID = 'pc_aaaaaaaaaaaaaaaaaaaa';
 let bridge: ScriptedBridge;
@@ -37,7 +38,7 @@ describe('setting up a runner', () => {
     await run;
     expect(setupState(ID)).toEqual({ phase: 'done', built: true });
     expect(get().toast?.text.de).toBe('Der Runner von „Werkbank“ läuft auf diesem PC.');
-    await vi.waitFor(() => expect(getLocalRunners().get(ID)).toBe('running'));
+    await eventually(() => expect(getLocalRunners().get(ID)).toBe('running'));
     expect(bridge.listening('murra://runner-log')).toBe(0);
   });
 

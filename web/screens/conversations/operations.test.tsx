@@ -11,6 +11,7 @@ import {
 import { clearToast } from '../../core/toast/toast';
 import { ChatScreen } from './ChatScreen';
 import { decideApproval, loadOlderMessages, sendMessage } from './operations';
+import { eventually } from '../../core/testing/eventually';
 
 const bot = (id: string, name: string) =>
   testBot(id, name, { role: { de: 'Recherche', en: 'Research' } });
@@ -160,8 +161,8 @@ it('a page of 40 older messages ends paging', async () => {
   vi.spyOn(globalThis, 'fetch').mockResolvedValue(jsonAnswer({ messages: older }));
   render(<ChatScreen params={{ id: 'c1' }} query={new URLSearchParams()} />);
   fireEvent.click(screen.getByRole('button', { name: 'Ältere Nachrichten laden' }));
-  await vi.waitFor(() => expect(get().messages.length).toBe(140));
-  await vi.waitFor(() =>
+  await eventually(() => expect(get().messages.length).toBe(140));
+  await eventually(() =>
     expect(screen.queryByRole('button', { name: /Ältere Nachrichten laden|Lädt/ })).toBeNull(),
   );
 });
