@@ -10,5 +10,8 @@ export default defineConfig({
     maxWorkers: 2,
     testTimeout: 60000,
     hookTimeout: 60000,
+    // A poll waits for what crosses the cloud and a page: on a loaded machine that takes
+    // longer than the one-second default.
+    expect: { poll: { timeout: 15000 } },
   },
 });

@@ -9,6 +9,9 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 90000,
     hookTimeout: 120000,
+    // A poll waits for what crosses the cloud and a page: on a loaded machine that takes
+    // longer than the one-second default.
+    expect: { poll: { timeout: 15000 } },
     globalSetup: ['./build-front-end.ts'],
   },
 });

@@ -10,5 +10,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 300000,
     hookTimeout: 300000,
+    // A poll waits for what crosses the cloud and a page: on a loaded machine that takes
+    // longer than the one-second default.
+    expect: { poll: { timeout: 15000 } },
   },
 });
