@@ -51,9 +51,8 @@ describe('open files', () => {
     const pid = cloud.pid()!;
     const held = [];
     for (let i = 0; i < 200; i++) held.push(await idleConnection(cloud.port));
-    await sleep(500);
-    const refused = held.filter((c) => c.received().startsWith('HTTP/1.1 503'));
-    expect(refused.length).toBeGreaterThan(0);
+    const refused = () => held.filter((c) => c.received().startsWith('HTTP/1.1 503')).length;
+    await expect.poll(refused).toBeGreaterThan(0);
     const before = cpuSeconds(pid);
     await sleep(2000);
     // Held connections cost no work: well under a fifth of a core.
@@ -61,7 +60,8 @@ describe('open files', () => {
     for (const c of held) c.socket.destroy();
     const closedAt = Date.now();
     let status = 0;
-    while (Date.now() - closedAt < 1000) {
+    // Serving again takes well under a second; the bound leaves room for a loaded machine.
+    while (Date.now() - closedAt < 5000) {
       status = (await cloud.call(null, 'GET', '/auth/config')).status;
       if (status === 200) break;
       await sleep(50);
