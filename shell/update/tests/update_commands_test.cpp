@@ -279,7 +279,7 @@ TEST_F(UpdateCommandsTest, ADownloadHoldsUpNeitherChecksNorASecondInstall) {
   update::testing::TestKey stranger = update::testing::makeKey(folder_.path(), "stranger");
   const std::string signature = publishPackage("0.3.0", "slow", stranger);
   Route slow = {200, update::testing::readBytes(folder_.path() / "package-slow.tar.gz"),
-                "application/octet-stream", std::chrono::milliseconds(1500)};
+                "application/octet-stream", std::chrono::milliseconds(3000)};
   server_.setRoute("/packages/slow", slow);
   offer("0.3.0", std::nullopt, "slow", signature);
   UpdateCommands commands(settings());
@@ -291,8 +291,18 @@ TEST_F(UpdateCommandsTest, ADownloadHoldsUpNeitherChecksNorASecondInstall) {
     firstError = errorOf(commands.install());
     firstDone = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // The first install took the update: a second one finds nothing.
+  // Once the download has reached the server, the first install has taken the update.
+  const auto downloading = [&] {
+    for (const auto& request : server_.requests()) {
+      if (request.target == "/packages/slow") return true;
+    }
+    return false;
+  };
+  for (int attempt = 0; attempt < 500 && !downloading(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(downloading());
+  // A second install finds nothing waiting.
   EXPECT_EQ(errorOf(commands.install()), "no update is waiting");
   // A check runs to its end while the download goes on, and stores what it found.
   const CommandResult during = commands.check();
