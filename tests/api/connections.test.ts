@@ -49,7 +49,7 @@ describe('open files', () => {
   it('answers connections over the limit 503, stays idle while they are held and serves again once they close', async () => {
     cloud = await TestCloud.start({ port: 0, launcher: ['prlimit', '--nofile=128:128', '--'] });
     const pid = cloud.pid()!;
-    const held = [];
+    const held: Awaited<ReturnType<typeof idleConnection>>[] = [];
     for (let i = 0; i < 200; i++) held.push(await idleConnection(cloud.port));
     const refused = () => held.filter((c) => c.received().startsWith('HTTP/1.1 503')).length;
     await expect.poll(refused).toBeGreaterThan(0);
