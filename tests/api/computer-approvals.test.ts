@@ -283,15 +283,21 @@ describe('a refused call', () => {
       } else {
         await cloud.moveClock(601);
       }
-      await events.waitFor((e) => e.type === 'message.done' && e.text === 'Weiter.', 30000);
-      events.close();
-      expect(existsSync(path.join(runner.workDir, marker))).toBe(false);
-      expect(events.events.some((e) => e.type === 'computer.output')).toBe(false);
       const heard =
         ending === 'decline'
           ? `Ada Lovelace declined your command "touch ${marker}"`
           : `Nobody approved your command "touch ${marker}" in time`;
-      expect(model.completions().some((r) => latestUserText(r).includes(heard))).toBe(true);
+      // The answer event names no chat, and moving the clock also expires cards earlier tests
+      // left open, whose bots answer the same: wait for this bot's own turn.
+      await expect
+        .poll(() => model.completions().some((r) => latestUserText(r).includes(heard)), {
+          timeout: 30000,
+        })
+        .toBe(true);
+      await events.waitFor((e) => e.type === 'message.done' && e.text === 'Weiter.', 30000);
+      events.close();
+      expect(existsSync(path.join(runner.workDir, marker))).toBe(false);
+      expect(events.events.some((e) => e.type === 'computer.output')).toBe(false);
       expect(stepOf(await messages(chat.id))).toMatchObject({
         state: 'failed',
         meta: { en: ending === 'decline' ? 'declined' : 'expired' },
